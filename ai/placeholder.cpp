@@ -1,0 +1,1 @@
+namespace kv2 { int aiLibraryMarker = 0; }

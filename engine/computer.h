@@ -1,0 +1,43 @@
+// What the turn flow asks of the computer opponent. The engine executes the
+// chosen play itself (with pauses and sounds through the view); the choice and
+// the cube measure come from the ai library through this interface, so the
+// engine does not depend on how the computer thinks.
+#pragma once
+
+#include "engine/position.h"
+#include "engine/random.h"
+
+namespace kv2 {
+
+// The options that steer the computer's evaluation.
+struct EvalOptions {
+    uint8_t level = 1;          // optLevel 1..3
+    int8_t attack = 0;          // optAttack -2..2
+    int8_t risk = 0;            // optRisk -2..2
+    int8_t strategy = 0;        // optStrategy -2..2
+    bool slowThinking = false;  // optSlowThinking
+    bool netNormal = true;      // optNetNormal (false: the Aggressive bonus)
+};
+
+// Everything one decision reads. side Black is the computer's own turn
+// (mutapc), side White the MOVE command (mutapceu).
+struct ChoiceRequest {
+    Side side = Black;
+    Position snapshot;       // the turn start: the search starts here
+    Position live;           // the live board: lag classes are computed here
+    uint8_t dieA = 0, dieB = 0;
+    uint16_t pipWhite = 0, pipBlack = 0;      // live pip counts at the start of the turn
+    uint16_t turnsWhite = 0, turnsBlack = 0;  // rolls so far: the opening book's test
+    EvalOptions options;
+};
+
+class ComputerOpponent {
+public:
+    virtual ~ComputerOpponent() = default;
+    // The play to execute; an empty Play (playSum 0) when nothing can be played.
+    virtual Play choosePlay(const ChoiceRequest& request, RandomSource& random) = 0;
+    // cubeBalance on the live position: larger means Black is further behind.
+    virtual int32_t cubeBalance(const Position& live) = 0;
+};
+
+}  // namespace kv2

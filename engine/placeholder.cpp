@@ -1,0 +1,1 @@
+namespace kv2 { int engineLibraryMarker = 0; }

@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("kv2-ai: no commands yet"); return 0; }
