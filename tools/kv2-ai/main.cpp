@@ -1,2 +1,41 @@
+// kv2-ai: the command-line face of the computer opponent.
 #include <cstdio>
-int main() { std::puts("kv2-ai: no commands yet"); return 0; }
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+    const char* help;
+};
+
+const Command commands[] = {
+    {"moves", cmdMoves, "read position lines, print every distinct legal resulting position"},
+    {"move", cmdMove, "read position lines, print the computer's play (--level, --net-dir, ...)"},
+    {"bench", cmdBench, "fixed seeded suite: decisions and evaluations per second, signature"},
+    {"train", cmdTrain, "self-play training of nn1.bin and nn2.bin (resumable)"},
+    {"arena", cmdArena, "duplicate-dice games between two players (--a, --b, --games, --seed)"},
+};
+
+void usage()
+{
+    std::fprintf(stderr, "usage: kv2-ai COMMAND [options]\n");
+    for (const Command& c : commands) std::fprintf(stderr, "  %-6s %s\n", c.name, c.help);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    for (const Command& c : commands)
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    usage();
+    return 2;
+}

@@ -1,0 +1,8 @@
+// The subcommands of kv2-ai, one file each.
+#pragma once
+
+int cmdMoves(int argc, char** argv);  // legal resulting positions for position lines
+int cmdMove(int argc, char** argv);   // the computer's chosen play for position lines
+int cmdBench(int argc, char** argv);  // throughput figures with a fixed signature
+int cmdTrain(int argc, char** argv);  // self-play training of the two nets
+int cmdArena(int argc, char** argv);  // duplicate-dice matches between players
