@@ -1,0 +1,231 @@
+#include "ai/enumerate.h"
+
+namespace kv2 {
+
+namespace {
+
+// A point is open for a side when it is empty, holds the side's checkers, or
+// holds exactly one opposing checker (a blot that can be hit).
+inline bool isOpen(const LevelPosition& pos, int p, Side side)
+{
+    return pos.pointCount[p] == 0 || pos.pointOwner[p] == side || pos.pointCount[p] == 1;
+}
+
+inline int entryPoint(Side side, int die) { return side == Black ? 25 - die : die; }
+
+inline bool canEnterAt(const LevelPosition& pos, Side side, int p, int die)
+{
+    return p == entryPoint(side, die) && isOpen(pos, p, side);
+}
+
+inline bool canMoveFrom(const LevelPosition& pos, Side side, int p, int die)
+{
+    if (!pos.has(p, side)) return false;
+    int to = side == Black ? p - die : p + die;
+    if (to < 1 || to > 24) return false;
+    return isOpen(pos, to, side);
+}
+
+// Only meaningful while the side is all home (or bearing off).
+inline bool canBearOffFrom(const LevelPosition& pos, Side side, int p, int die)
+{
+    if (!pos.has(p, side)) return false;
+    if (side == Black) {
+        if (p == die) return true;
+        if (p > die) return false;
+        for (int q = p + 1; q <= 6; ++q)
+            if (pos.has(q, Black)) return false;
+        return true;
+    }
+    if (p + die == 25) return true;
+    if (p + die < 25) return false;
+    for (int q = 19; q <= p - 1; ++q)
+        if (pos.has(q, White)) return false;
+    return true;
+}
+
+// Places one checker of `side` on q, hitting a lone opposing checker.
+inline void placeChecker(LevelPosition& pos, Side side, int q)
+{
+    if (pos.pointCount[q] == 0) {
+        pos.pointCount[q] = 1;
+        pos.pointOwner[q] = side;
+    } else if (pos.pointOwner[q] == side) {
+        ++pos.pointCount[q];
+    } else {
+        pos.pointOwner[q] = side;
+        ++pos.bar(opponent(side));
+    }
+}
+
+inline void applyEnter(LevelPosition& pos, Side side, int p)
+{
+    --pos.bar(side);
+    placeChecker(pos, side, p);
+}
+
+inline void applyMove(LevelPosition& pos, Side side, int p, int die)
+{
+    --pos.pointCount[p];
+    placeChecker(pos, side, side == Black ? p - die : p + die);
+}
+
+inline void applyBearOff(LevelPosition& pos, Side side, int p)
+{
+    --pos.pointCount[p];
+    ++pos.off(side);
+}
+
+inline void copyLevel(MoveSearch& search, int level)
+{
+    search.level[level] = level == 1 ? search.source : search.level[level - 1];
+}
+
+inline bool bearingOffPhase(Phase phase) { return phase == PhaseAllHome || phase == PhaseBearingOff; }
+
+}  // namespace
+
+void MoveSearch::reset()
+{
+    for (uint8_t& d : diceOrder) d = 0;
+    currentPlay.clear();
+    maxPipsPlay.clear();
+    bestPlay.clear();
+    bestScore = INT32_MIN;
+    bestLevel = 0;
+}
+
+void orderDiceHighFirst(MoveSearch& search, int dieA, int dieB)
+{
+    int high = dieA > dieB ? dieA : dieB;
+    int low = dieA > dieB ? dieB : dieA;
+    bool doubles = dieA == dieB;
+    search.diceOrder[1] = static_cast<uint8_t>(high);
+    search.diceOrder[2] = static_cast<uint8_t>(low);
+    search.diceOrder[3] = static_cast<uint8_t>(doubles ? high : 0);
+    search.diceOrder[4] = static_cast<uint8_t>(doubles ? high : 0);
+}
+
+void orderDiceLowFirst(MoveSearch& search, int dieA, int dieB)
+{
+    int high = dieA > dieB ? dieA : dieB;
+    int low = dieA > dieB ? dieB : dieA;
+    bool doubles = dieA == dieB;
+    search.diceOrder[1] = static_cast<uint8_t>(low);
+    search.diceOrder[2] = static_cast<uint8_t>(high);
+    search.diceOrder[3] = static_cast<uint8_t>(doubles ? high : 0);
+    search.diceOrder[4] = static_cast<uint8_t>(doubles ? high : 0);
+}
+
+// Every tried point starts from a fresh copy of level L-1, so the walk is an
+// exhaustive depth-first search without pruning. A copy is only made when the
+// previous try changed the level; the content it restores is the same, and so
+// is the phase, which therefore is computed once per call.
+void enumeratePlays(MoveSearch& search, Side side, int level)
+{
+    copyLevel(search, level);
+    LevelPosition& pos = search.level[level];
+    const Phase phase = phaseOf(pos, side);
+    (side == Black ? search.phaseBlackAtLevel : search.phaseWhiteAtLevel) = phase;
+    const int die = search.diceOrder[level];
+    const bool deeper = level < 4 && search.diceOrder[level + 1] != 0;
+
+    if (phase == PhaseOnBar) {
+        // Of the six entry points only the one matching the die can take the checker.
+        int p = entryPoint(side, die);
+        if (canEnterAt(pos, side, p, die)) {
+            applyEnter(pos, side, p);
+            recordMove(search, p, die, level);
+            if (deeper) enumeratePlays(search, side, level + 1);
+        }
+        return;
+    }
+
+    const bool mayBearOff = bearingOffPhase(phase);
+    bool dirty = false;
+    for (int p = 1; p <= 24; ++p) {
+        if (dirty) {
+            copyLevel(search, level);
+            dirty = false;
+        }
+        if (canMoveFrom(pos, side, p, die)) {
+            applyMove(pos, side, p, die);
+        } else if (mayBearOff && canBearOffFrom(pos, side, p, die)) {
+            applyBearOff(pos, side, p);
+        } else {
+            continue;
+        }
+        dirty = true;
+        recordMove(search, p, die, level);
+        if (deeper) enumeratePlays(search, side, level + 1);
+    }
+}
+
+void recordMove(MoveSearch& search, int from, int die, int level)
+{
+    Play& play = search.currentPlay;
+    play.from[level] = static_cast<uint8_t>(from);
+    play.die[level] = static_cast<uint8_t>(die);
+    for (int s = level + 1; s <= 4; ++s) {
+        play.from[s] = 0;
+        play.die[s] = 0;
+    }
+    if (play.playSum() > search.maxPipsPlay.playSum()) search.maxPipsPlay = play;
+    if (search.hook) search.hook(search, level, search.hookContext);
+}
+
+void applySelection(MoveSearch& search, int level, int32_t score)
+{
+    if (level > search.bestLevel) {
+        search.bestScore = score;
+        search.bestLevel = static_cast<uint8_t>(level);
+        search.bestPlay = search.currentPlay;
+    } else if (level == search.bestLevel && score > search.bestScore) {
+        search.bestScore = score;
+        search.bestPlay = search.currentPlay;
+    }
+}
+
+void searchBothOrders(MoveSearch& search, Side side, int dieA, int dieB)
+{
+    search.reset();
+    orderDiceHighFirst(search, dieA, dieB);
+    enumeratePlays(search, side, 1);
+    if (dieA != dieB) {
+        orderDiceLowFirst(search, dieA, dieB);
+        enumeratePlays(search, side, 1);
+    }
+}
+
+int maxPlayablePips(const Position& from, Side side, int dieA, int dieB)
+{
+    if (dieA < 1 || dieA > 6 || dieB < 1 || dieB > 6) return 0;
+    MoveSearch search;
+    search.source = from;
+    searchBothOrders(search, side, dieA, dieB);
+    return search.maxPipsPlay.playSum();
+}
+
+bool applyPlay(Position& pos, Side side, const Play& play)
+{
+    for (int s = 1; s <= 4; ++s) {
+        const int die = play.die[s];
+        if (die == 0) break;
+        const int p = play.from[s];
+        if (die > 6 || p < 1 || p > 24) return false;
+        const Phase phase = phaseOf(pos, side);
+        if (phase == PhaseOnBar) {
+            if (!canEnterAt(pos, side, p, die)) return false;
+            applyEnter(pos, side, p);
+        } else if (canMoveFrom(pos, side, p, die)) {
+            applyMove(pos, side, p, die);
+        } else if (bearingOffPhase(phase) && canBearOffFrom(pos, side, p, die)) {
+            applyBearOff(pos, side, p);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kv2
