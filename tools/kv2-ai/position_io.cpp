@@ -1,0 +1,125 @@
+#include "position_io.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace kv2 {
+
+namespace {
+
+// Splits on white space and converts each token to an integer; false on a
+// token that is not a whole decimal number in int range.
+bool readIntegers(const std::string& line, std::vector<long>& values, std::string& error)
+{
+    values.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        std::string token = line.substr(start, i - start);
+        errno = 0;
+        char* end = nullptr;
+        long v = std::strtol(token.c_str(), &end, 10);
+        if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < -1000000 || v > 1000000) {
+            error = "not an integer: \"" + token + "\"";
+            return false;
+        }
+        values.push_back(v);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isBlankLine(const std::string& line)
+{
+    for (char c : line)
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool parsePositionLine(const std::string& line, PositionLine& out, std::string& error, bool withDice)
+{
+    std::vector<long> v;
+    if (!readIntegers(line, v, error)) return false;
+    const size_t expected = withDice ? 30 : 28;
+    if (v.size() != expected) {
+        error = "expected " + std::to_string(expected) + " integers, got " + std::to_string(v.size());
+        return false;
+    }
+    Position pos;
+    long black = 0, white = 0;
+    for (int p = 1; p <= 24; ++p) {
+        long n = v[p - 1];
+        if (n > 15 || n < -15) {
+            error = "point " + std::to_string(p) + " holds more than 15 checkers";
+            return false;
+        }
+        pos.pointCount[p] = static_cast<uint8_t>(n < 0 ? -n : n);
+        pos.pointOwner[p] = n < 0 ? White : Black;
+        (n < 0 ? white : black) += n < 0 ? -n : n;
+    }
+    static const char* const names[4] = {"barBlack", "barWhite", "offBlack", "offWhite"};
+    for (int k = 0; k < 4; ++k) {
+        long n = v[24 + k];
+        if (n < 0) {
+            error = std::string(names[k]) + " is negative";
+            return false;
+        }
+        if (n > 15) {
+            error = std::string(names[k]) + " is above 15";
+            return false;
+        }
+        (k % 2 == 0 ? black : white) += n;
+    }
+    pos.barBlack = static_cast<uint8_t>(v[24]);
+    pos.barWhite = static_cast<uint8_t>(v[25]);
+    pos.offBlack = static_cast<uint8_t>(v[26]);
+    pos.offWhite = static_cast<uint8_t>(v[27]);
+    if (black != 15) {
+        error = "Black has " + std::to_string(black) + " checkers, not 15";
+        return false;
+    }
+    if (white != 15) {
+        error = "White has " + std::to_string(white) + " checkers, not 15";
+        return false;
+    }
+    out.position = pos;
+    out.dieA = out.dieB = 0;
+    if (withDice) {
+        for (int k = 0; k < 2; ++k) {
+            if (v[28 + k] < 1 || v[28 + k] > 6) {
+                error = "die " + std::to_string(v[28 + k]) + " is outside 1..6";
+                return false;
+            }
+        }
+        out.dieA = static_cast<int>(v[28]);
+        out.dieB = static_cast<int>(v[29]);
+    }
+    return true;
+}
+
+std::string formatPosition(const Position& pos)
+{
+    std::string s;
+    for (int p = 1; p <= 24; ++p) {
+        int n = pos.pointCount[p];
+        if (n > 0 && pos.pointOwner[p] == White) n = -n;
+        s += std::to_string(n);
+        s += ' ';
+    }
+    s += std::to_string(pos.barBlack) + ' ' + std::to_string(pos.barWhite) + ' ' + std::to_string(pos.offBlack) +
+         ' ' + std::to_string(pos.offWhite);
+    return s;
+}
+
+std::string formatPositionLine(const Position& pos, int dieA, int dieB)
+{
+    return formatPosition(pos) + ' ' + std::to_string(dieA) + ' ' + std::to_string(dieB);
+}
+
+}  // namespace kv2
