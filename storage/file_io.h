@@ -1,0 +1,23 @@
+// Whole-file reads and crash-safe whole-file writes for the small binary files
+// the program keeps (settings, saved games). Failures are returned, never
+// thrown: the callers ignore them and carry on with the values they have.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv2 {
+
+// The first maxBytes bytes of a file (all of it when it is shorter); nullopt
+// when the file does not exist or cannot be opened.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes);
+
+// Replaces the file at path by bytes. The data go to a temporary file beside
+// it that is renamed over the old file only once it is complete, so a failed
+// write leaves the previous file as it was. Returns false on any failure.
+bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace kv2
