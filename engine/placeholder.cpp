@@ -1,1 +1,0 @@
-namespace kv2 { int engineLibraryMarker = 0; }
