@@ -1,0 +1,130 @@
+// The computer's turn: ask the opponent for a play from the turn snapshot,
+// then carry it out on the live board with pauses, sounds and animation.
+#include "ai/enumerate.h"
+#include "engine/game.h"
+
+namespace kv2 {
+
+ChoiceRequest Game::choiceRequest(Side side) const
+{
+    ChoiceRequest r;
+    r.side = side;
+    r.snapshot = snap.position();
+    r.live = pos;
+    r.dieA = dieA;
+    r.dieB = dieB;
+    r.pipWhite = pipWhite;
+    r.pipBlack = pipBlack;
+    r.turnsWhite = turnsWhite;
+    r.turnsBlack = turnsBlack;
+    r.options.level = optLevel;
+    r.options.attack = optAttack;
+    r.options.risk = optRisk;
+    r.options.strategy = optStrategy;
+    r.options.slowThinking = optSlowThinking;
+    r.options.netNormal = optNetNormal;
+    return r;
+}
+
+Play Game::choose(Side side)
+{
+    if (computer_ != nullptr) return computer_->choosePlay(choiceRequest(side), random_);
+    // No opponent attached: the first play that uses the most pips, which is
+    // always a legal full turn.
+    MoveSearch search;
+    search.source = snap.position();
+    searchBothOrders(search, side, snap.snapDieA, snap.snapDieB);
+    return search.maxPipsPlay;
+}
+
+void Game::executePlay(Side side, const Play& play)
+{
+    static const int pauses[5] = {0, 300, 200, 100, 100};
+    for (int i = 1; i <= 4; ++i) {
+        int die = play.die[i];
+        if (die == 0) break;
+        // The game may already be over (the last checker borne off).
+        if (!gameActive) break;
+        busy = true;
+        view_.delay(pauses[i]);
+        sound(Sound::Move);
+        int triangle = triangleOfPoint[play.from[i] >= 1 && play.from[i] <= 24 ? play.from[i] : 1];
+        if (side == Black) {
+            if (phaseBlack == PhaseOnBar)
+                intrapc(die);
+            else
+                mutascoatepc(triangle, die);
+        } else {
+            if (phaseWhite == PhaseOnBar)
+                autoEnterWhite(die);
+            else
+                autoMoveWhite(triangle, die);
+        }
+    }
+}
+
+void Game::mutapc()
+{
+    bool thinking = optLevel == 2;
+    if (thinking) view_.setThinkingCursor(true);
+    analizafazatu();
+    analizafazaeu();
+    calculpunctaj();
+    busy = true;
+    Play play = choose(Black);
+    if (play.playSum() == 0) {
+        sound(Sound::Error);
+        view_.delay(200);
+        busy = false;
+        if (thinking) view_.setThinkingCursor(false);
+        return;
+    }
+    if (thinking) view_.setThinkingCursor(false);
+    view_.processEvents();
+    executePlay(Black, play);
+    busy = false;
+}
+
+void Game::mutapceu()
+{
+    refacfast();
+    analizafazaeu();
+    analizafazatu();
+    calculpunctaj();
+    busy = true;
+    Play play = choose(White);
+    if (play.playSum() == 0) {
+        sound(Sound::Error);
+        view_.delay(200);
+        busy = false;
+        return;
+    }
+    view_.processEvents();
+    executePlay(White, play);
+    busy = false;
+}
+
+void Game::intrapc(int die)
+{
+    TargetCode code = blackEntryTarget(die);
+    if (pos.barBlack == 0) code = TargetIllegal;
+    if (code == TargetIllegal) {
+        sound(Sound::Error);
+        return;
+    }
+    executeEntry(Black, die, code, false);
+    afterMove();
+}
+
+void Game::mutascoatepc(int triangle, int die)
+{
+    TargetCode code = blackTarget(triangle, die);
+    if (code == TargetIllegal) {
+        sound(Sound::Error);
+        return;
+    }
+    executeMove(Black, triangleOfPoint[triangle], die, code, false);
+    afterMove();
+}
+
+}  // namespace kv2

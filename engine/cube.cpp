@@ -1,0 +1,140 @@
+// The doubling cube: showing it, doubles offered by a person (against the
+// computer, over the network, or between two people at one machine), the
+// computer's answer and its own offer, and the Crawford test.
+#include "engine/game.h"
+
+namespace kv2 {
+
+void Game::afiscub()
+{
+    bool wasBusy = busy;
+    busy = true;
+    view_.showCube(cubeValue, cubeOwner);
+    busy = wasBusy;
+}
+
+bool Game::crawfordTest() const
+{
+    if (!optMatch || !optCrawford || crawfordGame == 0) return false;
+    if (gameNumber > 1) return gameNumber == crawfordGame + 1;
+    return crawfordGame == 255;
+}
+
+int32_t Game::cubeMeasure()
+{
+    // Without a computer opponent attached the measure reads as even.
+    return computer_ != nullptr ? computer_->cubeBalance(pos) : 0;
+}
+
+void Game::Image3Click()
+{
+    if (hourglass || !gameActive || cubeValue == 64 || busy) return;
+    if (!optCube) {
+        sound(Sound::Error);
+        return;
+    }
+    sound(Sound::Double);
+    view_.delay(100);
+    doubleRefused = false;
+    if (diceLeft() && regulimaxime()) return;
+    if (crawfordTest()) {
+        mesaj(KindWarning, "You can not double", "due to the Crawford rule!", false);
+        return;
+    }
+    if (optMatch && matchLength == 1) {
+        mesaj(KindWarning, "There is no sense to double", "when you play for one point!", false);
+        return;
+    }
+    if (againstComputer()) {
+        raspuns_pc_la_dublaj();
+        return;
+    }
+    if (networkGame()) {
+        if (!peerConnected()) {
+            eroare();
+            return;
+        }
+        if (netWaiting || turn == White) return;
+        if (cubeValue > 1 && cubeOwner == Black) return;
+        uint8_t r = peer_->sendDouble();
+        if (r == 0) {
+            eroare();
+        } else if (r == 3) {
+            mesaj(KindCube, "Your doubling proposal", "was accepted!", false);
+            cubeValue = static_cast<uint8_t>(cubeValue * 2);
+            cubeOwner = Black;
+            afiscub();
+            pasiconectat();
+        } else if (r == 4) {
+            mesaj(KindCube, "Your doubling proposal", "was refused!", false);
+            pipWhite = 0;
+            doubleRefused = true;
+            terminare();
+        }
+        return;
+    }
+    personDoublesLocally();
+}
+
+// Two people at one machine: the side not on turn (about to roll) doubles.
+void Game::personDoublesLocally()
+{
+    bool whiteDoubles = turn == Black && (cubeValue == 1 || cubeOwner == White);
+    bool blackDoubles = turn == White && (cubeValue == 1 || cubeOwner == Black);
+    if (!whiteDoubles && !blackDoubles) return;
+    const char* line1 = whiteDoubles ? "White player wants to double." : "Black player wants to double.";
+    if (mesaj(KindCube, line1, "Do you accept?", true)) {
+        cubeValue = static_cast<uint8_t>(cubeValue * 2);
+        cubeOwner = whiteDoubles ? Black : White;
+        afiscub();
+        pasi2();
+    } else {
+        if (whiteDoubles)
+            pipWhite = 0;
+        else
+            pipBlack = 0;
+        doubleRefused = true;
+        terminare();
+    }
+}
+
+void Game::raspuns_pc_la_dublaj()
+{
+    if (turn == White) return;
+    if (cubeValue > 1 && cubeOwner == Black) return;
+    int32_t e = cubeMeasure();
+    if (e < 100 || optAlwaysAccept) {
+        mesaj(KindCube, "Your doubling proposal", optAlwaysAccept ? "is always accepted!" : "was accepted!",
+              false);
+        cubeValue = static_cast<uint8_t>(cubeValue * 2);
+        cubeOwner = Black;
+        afiscub();
+        pasi2();
+    } else {
+        mesaj(KindCube, "Your doubling proposal", "was refused!", false);
+        pipWhite = 0;
+        doubleRefused = true;
+        terminare();
+    }
+}
+
+void Game::computerOffersDouble()
+{
+    if (crawfordTest()) return;
+    if (optMatch && matchLength == 1) return;
+    if (computer_ == nullptr) return;
+    int32_t e = cubeMeasure();
+    if (e > 20 || e < -20) return;
+    if (turnsWhite < 3 || turnsBlack < 3) return;
+    if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {
+        doubleRefused = false;
+        cubeValue = static_cast<uint8_t>(cubeValue * 2);
+        cubeOwner = White;
+        afiscub();
+    } else {
+        doubleRefused = true;
+        pipBlack = 0;
+    }
+}
+
+}  // namespace kv2

@@ -1,0 +1,144 @@
+// Dice: the roll, manual entry, the list of dice to play, which die a press
+// uses, and the per-roll statistics.
+#include "engine/game.h"
+
+namespace kv2 {
+
+void Game::genzar()
+{
+    sound(Sound::Dice);
+    int a = 1, b = 1;
+    int n = random_.random(5) + 1;
+    for (int r = 0; r < n; ++r) {
+        a = (random_.random(256) + clockTicks) % 6 + 1;
+        view_.delay(9);
+        int m = random_.random(11) + 1;
+        double u = 0;
+        for (int i = 0; i < m; ++i) u = ranmar_.next();
+        long v = static_cast<long>(u * 4096.0 * 4096.0);
+        b = static_cast<int>((v + slideTicks) % 6) + 1;
+    }
+    view_.delay(100);
+    dieA = static_cast<uint8_t>(a);
+    dieB = static_cast<uint8_t>(b);
+    zar4();
+    saveTurnSnapshot();
+}
+
+void Game::zar4()
+{
+    if (dieA > dieB) {
+        movesLeft[1] = dieA;
+        movesLeft[2] = dieB;
+        movesLeft[3] = movesLeft[4] = 0;
+    } else if (dieB > dieA) {
+        movesLeft[1] = dieB;
+        movesLeft[2] = dieA;
+        movesLeft[3] = movesLeft[4] = 0;
+    } else {
+        for (int k = 1; k <= 4; ++k) movesLeft[k] = dieA;
+    }
+}
+
+bool Game::diceLeft() const { return movesLeft[1] + movesLeft[2] + movesLeft[3] + movesLeft[4] > 0; }
+
+int Game::pickDie(bool preferLower) const
+{
+    const int order[4] = {preferLower ? 2 : 1, preferLower ? 1 : 2, 3, 4};
+    for (int k : order)
+        if (movesLeft[k] != 0) return movesLeft[k];
+    return 0;
+}
+
+void Game::useDie(int die)
+{
+    int k = 1;
+    while (k <= 4 && movesLeft[k] != die) ++k;
+    if (k > 4 || die == 0) return;
+    movesLeft[k] = 0;
+    if (dieA != dieB)
+        view_.dimDie(dieA == die ? 0 : 1);
+    else
+        view_.dimDie(k <= 2 ? 0 : 1);
+}
+
+void Game::zar1415eu() { view_.showDice(DiceArea::WhiteArea, dieA, dieB); }
+void Game::zar1415tu() { view_.showDice(DiceArea::BlackArea, dieA, dieB); }
+void Game::zard() { view_.showDice(DiceArea::WhiteArea, dieA, dieB); }
+void Game::zars() { view_.showDice(DiceArea::BlackArea, dieA, dieB); }
+
+void Game::countRoll(Side side)
+{
+    uint16_t& turns = side == White ? turnsWhite : turnsBlack;
+    uint16_t& doubles = side == White ? doublesWhite : doublesBlack;
+    float& average = side == White ? avgDiceWhite : avgDiceBlack;
+    uint16_t* history = side == White ? pipHistoryWhite : pipHistoryBlack;
+    if (dieA == dieB) ++doubles;
+    average = static_cast<float>((turns * static_cast<double>(average) + (dieA + dieB) / 2.0) / (turns + 1));
+    ++turns;
+    if (turns <= 660) history[turns] = side == White ? pipWhite : pipBlack;
+}
+
+void Game::localRoll(Side side)
+{
+    busy = true;
+    if (optAutoDice) {
+        genzar();
+        if (side == White)
+            zar1415eu();
+        else
+            zar1415tu();
+    } else {
+        dieA = dieB = 0;
+        if (side == White)
+            zar1415eu();
+        else
+            zar1415tu();
+        diceKey = 0;
+        while (dieA == 0 || dieB == 0) {
+            view_.delay(10);
+            if (diceKey >= '1' && diceKey <= '6') {
+                uint8_t v = static_cast<uint8_t>(diceKey - '0');
+                if (dieA == 0)
+                    dieA = v;
+                else
+                    dieB = v;
+                if (side == White)
+                    zard();
+                else
+                    zars();
+            }
+            diceKey = 0;
+        }
+        zar4();
+        saveTurnSnapshot();
+    }
+    countRoll(side);
+    busy = false;
+}
+
+void Game::afiszareu() { localRoll(White); }
+void Game::afiszartu() { localRoll(Black); }
+
+void Game::afiszareucon()
+{
+    busy = true;
+    genzar();
+    zar1415eu();
+    countRoll(White);
+    busy = false;
+}
+
+void Game::afiszartucon(uint8_t die1, uint8_t die2)
+{
+    busy = true;
+    dieA = die1;
+    dieB = die2;
+    zar1415tu();
+    zar4();
+    saveTurnSnapshot();
+    countRoll(Black);
+    busy = false;
+}
+
+}  // namespace kv2

@@ -1,0 +1,50 @@
+// Construction, start-up seeding, messages and sounds.
+#include "engine/game.h"
+
+namespace kv2 {
+
+Game::Game(GameView& view, RandomSource& random, ComputerOpponent* computer, NetworkPeer* peer)
+    : view_(view), random_(random), computer_(computer), peer_(peer)
+{
+    setv();
+}
+
+void Game::seedGenerators()
+{
+    blackBeginsNext = random_.random(100) > 50;
+    int kl = random_.random(30001);
+    int ij = random_.random(31300);
+    ranmar_.init(ij, kl);
+}
+
+bool Game::peerConnected() const { return peer_ != nullptr && peer_->connected(); }
+
+bool Game::mesaj(const Message& message)
+{
+    // Input stays out while the panel waits; afterwards the caller's own gate
+    // (if it holds one) is still in force until that operation ends.
+    bool wasBusy = busy;
+    busy = true;
+    if (message.ask) sound(Sound::Question);
+    bool yes = view_.mesaj(message);
+    promptAnswer = yes ? 1 : 2;
+    busy = wasBusy;
+    return yes;
+}
+
+bool Game::mesaj(uint8_t kind, const std::string& line1, const std::string& line2, bool ask)
+{
+    Message m;
+    m.kind = kind;
+    m.line1 = line1;
+    m.line2 = line2;
+    m.ask = ask;
+    return mesaj(m);
+}
+
+void Game::sound(Sound s)
+{
+    if (optSound) view_.playSound(s);
+}
+
+}  // namespace kv2

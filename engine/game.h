@@ -1,0 +1,215 @@
+// The game: the whole game state together with the rules, the dice, the turn
+// flow, the cube and the scoring that act on it.
+//
+// Game never draws, sounds or waits by itself: every picture change, message,
+// sound and pause goes through the GameView. It never reads anything back from
+// the screen either, so the state here is the only truth. Every operation that
+// rolls, animates or lets the computer play holds `busy` while it runs; the
+// press handlers return at once while `busy` (or the network hourglass) is on.
+// Invariants: for each side, checkers on points + bar + borne off = 15; every
+// checker on a point or on the bar owns exactly one picture number of its
+// colour, and a new checker takes the lowest free one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/computer.h"
+#include "engine/game_state.h"
+#include "engine/game_view.h"
+#include "engine/network_peer.h"
+#include "engine/position.h"
+#include "engine/random.h"
+
+namespace kv2 {
+
+// Which mouse button pressed a checker: the left one asks for the higher die
+// first, any other for the lower die first.
+enum class Button : uint8_t { Left, Right };
+
+// The triangle (1..24) under window pixel (x, y) of the 800 x 600 board, or 0
+// for the bar, the borders, the trays and the dice.
+int cetriu(int x, int y);
+
+// 0 when a = b, otherwise (a - b) / (a + b).
+double relativeDifference(int a, int b);
+
+class Game : public GameState {
+public:
+    Game(GameView& view, RandomSource& random, ComputerOpponent* computer = nullptr,
+         NetworkPeer* peer = nullptr);
+
+    void setComputer(ComputerOpponent* computer) { computer_ = computer; }
+    void setPeer(NetworkPeer* peer) { peer_ = peer; }
+    ComputerOpponent* computer() const { return computer_; }
+    NetworkPeer* peer() const { return peer_; }
+    GameView& view() { return view_; }
+    RandomSource& randomSource() { return random_; }
+    Ranmar& ranmar() { return ranmar_; }
+
+    // Start-up draws from the general source: who begins the first
+    // alternating game, then the RANMAR seeds.
+    void seedGenerators();
+
+    // --- Kinds of game ---
+    bool againstComputer() const { return !optHumanOpponent; }
+    bool localTwoPersons() const { return optHumanOpponent && optLocal; }
+    bool networkGame() const { return optHumanOpponent && !optLocal; }
+    bool peerConnected() const;
+
+    // --- Board bookkeeping (board.cpp) ---
+    void setv();  // fills triangleOfPoint from homeRight
+    void init();  // empties the board and the picture bookkeeping (borne-off counts stay)
+    void adalb(int triangle);       // adds a White checker on the point shown at the triangle
+    void adnegru(int triangle);     // adds a Black checker
+    void stergalb(int triangle);    // removes the top White checker (if White owns the point)
+    void stergnegru(int triangle);  // removes the top Black checker
+    void adalbbar();                // puts a White checker on the bar
+    void adnegrubar();              // puts a Black checker on the bar
+    void stergalbbar();             // takes the last-arrived White checker off the bar
+    void stergnegrubar();           // takes the last-arrived Black checker off the bar
+    void analizafazaeu();           // recomputes phaseWhite
+    void analizafazatu();           // recomputes phaseBlack
+    void tablanoua();               // sets up a new game
+    void saveTurnSnapshot();
+    void relayoutSide();   // SIDE: mirrors the display, same logical position
+    void relayoutColor();  // COLOR: next checker skin, same position
+    // The point whose stack holds picture `sprite` of that side, 0 when it
+    // stands on the bar or nowhere.
+    int pointOfImage(Side side, int sprite) const;
+    // The place a removal recorded as the start of the next slide.
+    const Place& slideFrom() const { return slideFrom_; }
+
+    // --- Dice (dice.cpp) ---
+    void genzar();  // rolls two dice into dieA/dieB, fills movesLeft, takes the snapshot
+    void zar4();    // fills movesLeft from dieA and dieB
+    void afiszareu();   // White's turn roll in a local game (roll or manual entry)
+    void afiszartu();   // Black's turn roll in a local game
+    void afiszareucon();                          // White's roll in a network game (always rolls)
+    void afiszartucon(uint8_t die1, uint8_t die2);  // Black's dice received from the peer
+    void zar1415eu();  // shows dieA, dieB in White's dice area
+    void zar1415tu();  // shows dieA, dieB in Black's dice area
+    void zard();       // manual entry: the dice entered so far, White's area
+    void zars();       // manual entry: the dice entered so far, Black's area
+    int pickDie(bool preferLower) const;  // the die a press uses, 0 when none is left
+    void useDie(int die);                 // marks one die of that value played and darkens it
+    bool diceLeft() const;
+    // A roll counted in the side's statistics (doubles, average, turns, pip history).
+    void countRoll(Side side);
+
+    // --- Move rules and human input (rules.cpp) ---
+    TargetCode whiteTarget(int triangle, int die) const;
+    TargetCode blackTarget(int triangle, int die) const;
+    TargetCode whiteEntryTarget(int die) const;
+    TargetCode blackEntryTarget(int die) const;
+    bool canEnterFromBar() const;  // the side on turn can enter from the bar with a die left
+    bool hasLegalMove() const;     // the side on turn can move from a point or bear off
+    bool regulimaxime() const;     // the dice played fall short of what the rules demand
+    void moveWhiteChecker(int triangle, Button button);
+    void enterWhiteChecker(Button button);
+    void moveBlackChecker(int triangle, Button button);
+    void enterBlackChecker(Button button);
+    void autoMoveWhite(int triangle, int die);  // MOVE: one White move with that die
+    void autoEnterWhite(int die);               // MOVE: one White entry with that die
+    void warnBarFirst();
+    void whiteCheckerClicked(int sprite, Button button);
+    void blackCheckerClicked(int sprite, Button button);
+    // Image1MouseDown: a press on the board or a die; triangle 0 = none (cetriu).
+    void boardPressed(int triangle, Button button);
+    void refacfast();  // BACK: restores the turn start with the fewest checker moves
+
+    // Move hints (dots per logical point: 0 none, 1 yellow, 2 cyan) -> view.showHints.
+    void hintMarks(int point, uint8_t marks[25]) const;  // the marks for White's stack on point
+    void entryHintMarks(uint8_t marks[25]) const;        // the marks for White's bar checkers
+    void showHintDots(int triangle);
+    void showEntryHintDots();
+    void hideHintDots();
+    void hoverBoard(int triangle);      // mouse over the board (0 = over no triangle)
+    void hoverWhiteChecker(int sprite);  // mouse over a White checker picture
+    void sting();                        // mouse over a Black checker picture: hides the dots
+
+    // --- Menu commands and their guards ---
+    // menuGate: the common refusal (hourglass, the peer's turn, busy, a window open).
+    bool menuGate() const;
+    void startCommand();   // START (and the automatic start)
+    void backCommand();    // BACK and Backspace
+    void moveCommand();    // MOVE and "M"
+    void abortCommand();   // ABORT
+    void sideCommand();    // SIDE
+    void colorCommand();   // COLOR
+    bool backAllowed() const;
+    bool moveAllowed() const;
+
+    // --- Turn flow (turn_flow.cpp) ---
+    void afiszarstart();  // starts a local game: who begins, the start prompt, the first turn
+    void pasi();          // the pass request: a press that moves no checker
+    void pasi2();         // passes the turn after an accepted double
+    void pasiconectat();  // the pass request in a network game
+    bool resignGame();    // asks and ends the game in favour of the other side; true if resigned
+    void deleteHistoryFile();
+    // LOAD after the saved turn start has been put back (init, snapshot,
+    // refacfast, gameActive): statistics, pips, dice and the computer's turn.
+    void finishLoad();
+    void eroare();  // the communication error (the peer's, or a local fallback)
+
+    // --- Cube (cube.cpp) ---
+    void afiscub();                // shows the cube
+    void Image3Click();            // a person offers a double (cube press or "D")
+    void raspuns_pc_la_dublaj();   // the computer answers the person's double
+    void computerOffersDouble();   // the computer may double before its roll
+    bool crawfordTest() const;     // this game is the Crawford game
+
+    // --- Scoring (scoring.cpp) ---
+    void calculpunctaj();  // pips, chances, counters; ends the game when a pip count is 0
+    void terminare();      // ends and scores the game
+    void stat();           // resets the per-game statistics
+    void resetGameScores();   // settings dialog: "Games"
+    void resetMatchScores();  // settings dialog: "Matches"
+    // The result line of the last finished game, e.g. "gammon, cube x2, 4 p.".
+    const std::string& resultLine() const { return resultLine_; }
+
+    // --- Computer turn (computer_turn.cpp) ---
+    void mutapc();    // the computer plays Black's turn with the dice rolled
+    void mutapceu();  // the computer plays White's turn from its start (MOVE)
+    void intrapc(int die);                    // one Black entry from the bar
+    void mutascoatepc(int triangle, int die);  // one Black move or bear-off
+
+    // --- Messages and sounds ---
+    // mesaj: shows a message panel through the view and returns the answer
+    // (true = YES). Holds busy meanwhile and plays the question sound.
+    bool mesaj(const Message& message);
+    bool mesaj(uint8_t kind, const std::string& line1, const std::string& line2, bool ask);
+    // Plays the sound when sound effects are on.
+    void sound(Sound s);
+
+private:
+    void addChecker(Side side, int triangle);
+    void removeChecker(Side side, int triangle);
+    void addBar(Side side);
+    void removeBar(Side side);
+    void relayout(bool side);
+    void appendMoveRecord(int point, int die);
+    void afterMove();
+    void humanMove(Side side, int triangle, Button button);
+    void humanEnter(Side side, Button button);
+    void executeMove(Side side, int point, int die, TargetCode code, bool byPerson);
+    void executeEntry(Side side, int die, TargetCode code, bool byPerson);
+    void localRoll(Side side);
+    void hintsAfterWhiteMove();
+    void executePlay(Side side, const Play& play);
+    ChoiceRequest choiceRequest(Side side) const;
+    Play choose(Side side);
+    int32_t cubeMeasure();
+    void personDoublesLocally();
+    void notStartedCleanup();
+
+    GameView& view_;
+    RandomSource& random_;
+    ComputerOpponent* computer_ = nullptr;
+    NetworkPeer* peer_ = nullptr;
+    Ranmar ranmar_;
+    Place slideFrom_;
+    std::string resultLine_;
+};
+
+}  // namespace kv2

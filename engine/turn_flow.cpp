@@ -1,0 +1,220 @@
+// Turn and game flow: starting a local game, passing the turn (locally and
+// over the network), resigning, START, and finishing a LOAD.
+#include <chrono>
+#include <cstdio>
+
+#include "engine/game.h"
+
+namespace kv2 {
+
+void Game::notStartedCleanup()
+{
+    view_.clearDice();
+    gameActive = false;
+    dieA = dieB = 0;
+    for (int k = 1; k <= 4; ++k) movesLeft[k] = 0;
+}
+
+void Game::afiszarstart()
+{
+    stat();
+    if (optAlternate) {
+        turn = blackBeginsNext ? Black : White;
+        const char* who = turn == Black ? "Black begins!" : "White begins!";
+        bool yes = mesaj(KindDice, std::string("Alternate play. ") + who, "Start a new game?", true);
+        if (yes) {
+            tablanoua();
+            gameActive = true;
+            gameStartTime = std::chrono::system_clock::now();
+            if (turn == White)
+                afiszareu();
+            else
+                afiszartu();
+            saveTurnSnapshot();
+            if (againstComputer() && turn == Black) mutapc();
+        } else {
+            notStartedCleanup();
+        }
+        blackBeginsNext = !blackBeginsNext;
+        return;
+    }
+    busy = true;
+    do {
+        genzar();
+    } while (dieA == dieB);
+    view_.showDice(DiceArea::Opening, dieA, dieB);
+    turn = dieB < dieA ? Black : White;
+    busy = false;
+    const char* who = turn == Black ? "Black begins!" : "White begins!";
+    bool yes = mesaj(KindDice, std::string("Rolling dice...") + who, "Start a new game?", true);
+    if (!yes) {
+        notStartedCleanup();
+        return;
+    }
+    busy = true;
+    countRoll(turn);
+    busy = false;
+    tablanoua();
+    gameActive = true;
+    saveTurnSnapshot();
+    gameStartTime = std::chrono::system_clock::now();
+    if (turn == White)
+        zar1415eu();
+    else
+        zar1415tu();
+    if (againstComputer() && turn == Black) mutapc();
+}
+
+void Game::pasi()
+{
+    if (!gameActive) return;
+    if (networkGame()) {
+        if (peerConnected())
+            pasiconectat();
+        else
+            eroare();
+        return;
+    }
+    bool left = diceLeft();
+    bool personOnTurn = turn == White || !againstComputer();
+    if (left && personOnTurn) {
+        Phase phase = turn == White ? phaseWhite : phaseBlack;
+        bool canMove = phase == PhaseOnBar ? canEnterFromBar() : hasLegalMove();
+        if (canMove) return;
+        sound(Sound::Error);
+        view_.delay(100);
+        if (regulimaxime()) {
+            mesaj(KindWarning, "You have to play all dice", "or the higher one!", false);
+            refacfast();
+            return;
+        }
+    }
+    if (turn == White) {
+        turn = Black;
+        if (!againstComputer()) {
+            afiszartu();
+            return;
+        }
+        doubleRefused = false;
+        if (optCube && cubeValue < 64 && (cubeValue == 1 || cubeOwner == Black)) computerOffersDouble();
+        if (doubleRefused) {
+            terminare();
+            return;
+        }
+        afiszartu();
+        mutapc();
+        return;
+    }
+    turn = White;
+    afiszareu();
+}
+
+void Game::pasi2()
+{
+    if (turn == White) {
+        turn = Black;
+        afiszartu();
+    } else {
+        turn = White;
+        afiszareu();
+    }
+}
+
+void Game::pasiconectat()
+{
+    if (netWaiting) return;
+    if (turn == White && diceLeft()) {
+        bool canMove = phaseWhite == PhaseOnBar ? canEnterFromBar() : hasLegalMove();
+        if (canMove) return;
+        sound(Sound::Error);
+        view_.delay(100);
+        if (regulimaxime()) {
+            mesaj(KindWarning, "You have to play all dice", "or the higher one!", false);
+            refacfast();
+            return;
+        }
+    }
+    if (!peerConnected()) {
+        eroare();
+        return;
+    }
+    if (turn == White) {
+        if (peer_->sendMoves(moveRecord) != 2) {
+            eroare();
+            return;
+        }
+        netWaiting = true;
+        turn = Black;
+        return;
+    }
+    turn = White;
+    afiszareucon();
+    if (!peerConnected() || peer_->sendDice(dieA, dieB) != 2) eroare();
+}
+
+bool Game::resignGame()
+{
+    if (networkGame() && turn == Black) return false;
+    if (!mesaj(KindQuestion, "Do you want to resign?", "", true)) return false;
+    doubleRefused = false;
+    if (againstComputer() || turn == White) {
+        pipBlack = 0;
+        if (networkGame()) {
+            if (!peerConnected() || peer_->sendResign() != 2) eroare();
+        }
+    } else {
+        pipWhite = 0;
+    }
+    terminare();
+    return true;
+}
+
+void Game::deleteHistoryFile() { std::remove((programDir + "history").c_str()); }
+
+void Game::startCommand()
+{
+    if (menuGate()) return;
+    if (networkGame() && peerConnected() && peer_->isHost()) return;
+    if (gameActive && !resignGame()) return;
+    if (!networkGame()) {
+        deleteHistoryFile();
+        afiszarstart();
+        return;
+    }
+    if (!peerConnected()) {
+        mesaj(KindWarning, "You have to be connected", "for a network game!", false);
+        return;
+    }
+    peer_->startGame();
+}
+
+void Game::finishLoad()
+{
+    stat();
+    analizafazaeu();
+    analizafazatu();
+    calculpunctaj();
+    crawfordGame = 0;
+    gameStartTime = std::chrono::system_clock::now();
+    zar4();
+    turnsWhite = turnsBlack = 1;
+    pipHistoryWhite[1] = pipWhite;
+    pipHistoryBlack[1] = pipBlack;
+    countRoll(turn);
+    if (againstComputer() && turn == Black) mutapc();
+}
+
+void Game::eroare()
+{
+    if (peer_ != nullptr) {
+        peer_->eroare();
+        return;
+    }
+    // No connection object at all: the same outcome as a lost connection.
+    mesaj(KindWarning, "Communication error!", gameActive ? "Game is over." : "", false);
+    gameActive = false;
+    netConnected = false;
+    netWaiting = false;
+}
+
+}  // namespace kv2
