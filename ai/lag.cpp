@@ -33,11 +33,15 @@ int madePointsBetween(const Position& pos, Side owner, int lo, int hi)
     return made;
 }
 
+uint8_t lagClassOfDifference(int32_t d)
+{
+    return d <= -401 ? 0 : d <= -51 ? 1 : d <= 49 ? 2 : d <= 425 ? 3 : 4;
+}
+
 uint8_t classifyLag(Side side, const Position& live)
 {
     const Side other = opponent(side);
-    const int32_t d = positionLag(side, live) - positionLag(other, live);
-    uint8_t lagClass = d <= -401 ? 0 : d <= -51 ? 1 : d <= 49 ? 2 : d <= 425 ? 3 : 4;
+    uint8_t lagClass = lagClassOfDifference(positionLag(side, live) - positionLag(other, live));
 
     // On the bar against five or six made points of the entry board.
     if (live.bar(side) >= 1) {

@@ -18,6 +18,9 @@ constexpr int32_t trapBonus = 200;
 
 int32_t positionLag(Side side, const Position& pos);
 
+// The lag class from the lag difference alone (before the shut-in tests).
+uint8_t lagClassOfDifference(int32_t d);
+
 // classifyLag: lagClassBlack / lagClassWhite (0..4) of `side` on the live board.
 uint8_t classifyLag(Side side, const Position& live);
 
