@@ -1,0 +1,84 @@
+// A GameView for tests: records every call, keeps a model of what would be on
+// screen (which checker picture stands where, dice, cube, hint dots), answers
+// questions from a script, and runs a fake clock.
+//
+// Questions (messages with YES/NO) take their answers from `answers` in
+// order; when the script is empty they are answered YES, as an unanswered
+// prompt is by its countdown. delay() advances the clock and runs `onDelay`,
+// so a test can press keys or dice while the game waits. The clock has a
+// limit: a wait that never ends (manual dice nobody enters) throws instead
+// of hanging the test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/game_view.h"
+
+namespace kv2 {
+
+class FakeView : public GameView {
+public:
+    void checkerAdded(Side side, int sprite, const Place& place) override;
+    void checkerRemoved(Side side, int sprite, const Place& place) override;
+    void setGhostPass(bool on) override;
+    void slide(const Place& from, const Place& to) override;
+    void showDice(DiceArea area, int left, int right) override;
+    void clearDice() override;
+    void dimDie(int which) override;
+    void showCube(int value, Side owner) override;
+    void countersChanged() override { ++countersChangedCalls; }
+    void labelsChanged() override { ++labelsChangedCalls; }
+    void showHints(const uint8_t marks[25]) override;
+    void refreshHintsAtMouse() override { ++hintRefreshCalls; }
+    bool mesaj(const Message& message) override;
+    void playSound(Sound sound) override;
+    void delay(int ms) override;
+    void processEvents() override { ++processEventsCalls; }
+    void setThinkingCursor(bool on) override;
+
+    // --- Script ---
+    std::deque<bool> answers;                            // answers to questions, in order
+    std::function<void(FakeView&, int ms)> onDelay;      // runs inside every delay()
+    std::function<void(const Message&)> onMesaj;         // runs inside every mesaj()
+    long long clockLimitMs = 24LL * 3600 * 1000;
+    bool keepLog = true;  // whole-game tests may switch the text log off
+
+    // --- Record ---
+    long long clockMs = 0;
+    std::vector<std::string> log;  // one line per drawing, sound, wait or message
+    std::vector<Message> messages;
+    std::vector<Sound> sounds;
+    std::vector<int> delays;
+    std::vector<std::pair<Place, Place>> slides;
+    std::vector<std::string> errors;  // inconsistencies in the calls (e.g. a picture added twice)
+    std::map<int, Place> whiteShown, blackShown;  // picture number -> place
+    DiceArea diceArea = DiceArea::WhiteArea;
+    int diceLeft = -1, diceRight = -1;  // -1 none, 0 the "?" face
+    int dimmed[2] = {0, 0};             // times each shown die was darkened
+    int cubeValue = 0;
+    Side cubeOwner = Black;
+    bool ghostPass = true;
+    bool thinkingCursor = false;
+    int thinkingCursorCalls = 0;
+    uint8_t hints[25] = {};
+    int countersChangedCalls = 0, labelsChangedCalls = 0, hintRefreshCalls = 0, processEventsCalls = 0;
+
+    int soundCount(Sound sound) const;
+    // Messages whose first line equals the text.
+    int messageCount(const std::string& line1) const;
+    const Message* lastMessage() const { return messages.empty() ? nullptr : &messages.back(); }
+    // Forgets the record (not the screen model or the script).
+    void clearRecord();
+
+private:
+    void note(const std::string& line);
+};
+
+// "p12h3", "barW", "trayB": a place as text for logs and test messages.
+std::string describe(const Place& place);
+
+}  // namespace kv2
