@@ -1,0 +1,70 @@
+// Pixel geometry of the 800x600 board: where a checker of a logical place is
+// drawn, where dice and cube stand, and which triangle a press selects. The
+// engine speaks in points, stack heights, bars and trays; only this file knows
+// their pixels (the press hit-test cetriu is the engine's). All tables are
+// indexed from 1 like the rules that use them.
+#pragma once
+
+#include <QPoint>
+
+#include "engine/game_state.h"
+#include "engine/game_view.h"
+
+namespace kv2::geometry {
+
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+constexpr int kCheckerSize = 51;
+
+// Left x of a checker in display column 1..12, left to right.
+constexpr int columnX[13] = {0, 52, 105, 158, 211, 264, 317, 432, 485, 538, 591, 644, 697};
+// A stack of 15 is a pyramid 5 + 4 + 3 + 2 + 1: each layer sits in the gaps
+// of the one below, half a checker further in.
+constexpr int stackOffset[16] = {0, 0, 51, 102, 153, 204, 26, 77, 128, 179, 51, 102, 153, 77, 128, 102};
+
+constexpr int kTopEdge = 30;
+constexpr int kBottomBase = 519;  // 572 - 53
+constexpr QPoint kBarWhite{374, 30};
+constexpr QPoint kBarBlack{374, 520};
+constexpr int kDiceY = 285;
+constexpr int kCubeX = 375;
+
+// Display column 1..12 of a triangle 1..24.
+inline int columnOfTriangle(int t) { return t <= 12 ? t : 25 - t; }
+
+// Top-left corner of the checker at stack height h on triangle t.
+inline QPoint checkerOnTriangle(int t, int h)
+{
+    const int x = columnX[columnOfTriangle(t)];
+    return t <= 12 ? QPoint(x, kTopEdge + stackOffset[h]) : QPoint(x, kBottomBase - stackOffset[h]);
+}
+
+// Top-left corner of a checker at a logical place; the slide's end points too.
+inline QPoint placeToPixel(const GameState& state, const Place& place)
+{
+    switch (place.kind) {
+        case Place::Point: {
+            const int h = place.height < 1 ? 1 : (place.height > 15 ? 15 : place.height);
+            return checkerOnTriangle(state.triangleOfPoint[place.point], h);
+        }
+        case Place::Bar:
+            return place.side == White ? kBarWhite : kBarBlack;
+        case Place::Tray:
+            return QPoint(state.homeRight ? 780 : 0, place.side == White ? 400 : 200);
+    }
+    return {};
+}
+
+// Dice places: left and right die x for a pair shown in an area.
+inline void diceX(DiceArea area, int& left, int& right)
+{
+    switch (area) {
+        case DiceArea::WhiteArea: left = 550, right = 603; return;
+        case DiceArea::BlackArea: left = 169, right = 222; return;
+        case DiceArea::Opening: left = 169, right = 603; return;
+    }
+}
+
+inline int cubeY(int value, Side owner) { return value == 1 ? 275 : (owner == White ? 425 : 125); }
+
+}  // namespace kv2::geometry

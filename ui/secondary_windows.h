@@ -1,0 +1,42 @@
+// What the board window needs from the windows and services that other parts
+// of the program own: the settings dialog, the statistics and help windows,
+// the splash backdrop with its clocks and farewell, and the network's
+// connection and chat lines. The start-up code fills in what exists; an empty
+// callback means "not there" and the board carries on without it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kv2 {
+
+struct SecondaryWindows {
+    // TUNE, STAT and HELP: show the window in front. The board window has
+    // already been disabled and the menu hidden; the window enables the board
+    // again when it closes (the board keeps secondaryWindowOpen in step with
+    // its own enabled state).
+    std::function<void()> openSettings;
+    std::function<void()> openStatistics;
+    std::function<void()> openHelp;
+
+    // The clock timer: the local time and, during a game, the game's duration,
+    // both "hh:mm:ss" (an empty game text leaves the game clock as it is).
+    std::function<void(const QString& localTime, const QString& gameTime)> writeClocks;
+    // vizibile, last step: show or hide the clocks below the board.
+    std::function<void()> applyClockVisibility;
+
+    // EXIT: the network steps (true = go on exiting), closing the sockets, and
+    // the farewell animation that ends the program. Without a farewell the
+    // board quits the application itself.
+    std::function<bool()> networkExitSteps;
+    std::function<void()> closeConnections;
+    std::function<void()> farewell;
+    // saveopt with the settings dialog's name and address fields.
+    std::function<void()> saveSettings;
+
+    // Chat: the C key (shows the chat lines) and the clock timer's auto-hide.
+    std::function<void()> chatKey;
+    std::function<void()> hideChatLines;
+};
+
+}  // namespace kv2

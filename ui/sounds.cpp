@@ -1,0 +1,70 @@
+#include "ui/sounds.h"
+
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "ui/art_names.h"
+
+namespace kv2 {
+
+namespace {
+
+const char* fileOf(Sound sound)
+{
+    switch (sound) {
+        case Sound::StartUp: return art::soundStartup;
+        case Sound::Move: return art::soundMove;
+        case Sound::Menu: return art::soundMenu;
+        case Sound::Error: return art::soundError;
+        case Sound::Question: return art::soundQuestion;
+        case Sound::Dice: return art::soundDice;
+        case Sound::Double: return art::soundDouble;
+        case Sound::Settings: return art::soundSettings;
+        case Sound::GameEnd: return art::soundGameEnd;
+        case Sound::ChatSent: return art::soundChatSent;
+        case Sound::ChatReceived: return art::soundChatReceived;
+        case Sound::Exit: return art::soundExit;
+        case Sound::Call: return art::soundCall;
+        case Sound::IncomingCall: return art::soundIncomingCall;
+        case Sound::NetError: return art::soundConnectionError;
+    }
+    return "";
+}
+
+}  // namespace
+
+Sounds::Sounds(bool enabled, QObject* parent) : QObject(parent)
+{
+    if (!enabled || QMediaDevices::audioOutputs().isEmpty()) return;
+    for (int i = 0; i < kSoundCount; ++i) {
+        const QString path = QLatin1String(fileOf(Sound(i)));
+        if (!QFile::exists(path)) continue;
+        auto* effect = new QSoundEffect(this);
+        effect->setSource(QUrl(QStringLiteral("qrc") + path));
+        effects_[i] = effect;
+        available_ = true;
+    }
+}
+
+Sounds::~Sounds() = default;
+
+bool Sounds::needsFx(Sound sound)
+{
+    return sound != Sound::StartUp && sound != Sound::ChatSent && sound != Sound::ChatReceived;
+}
+
+void Sounds::play(Sound sound)
+{
+    last_ = sound;
+    ++count_;
+    if (!available_) return;
+    if (sound == Sound::Exit)
+        for (QSoundEffect* e : effects_)
+            if (e) e->stop();
+    if (QSoundEffect* e = effects_[int(sound)]) e->play();
+}
+
+}  // namespace kv2
