@@ -5,6 +5,7 @@
 //   artgen            render everything, then the previews
 //   artgen --preview  only the previews (docs/art-preview-*.png) from resources/
 //   artgen --root DIR use DIR as the repository root
+//   artgen --zoom IN X Y W H FACTOR OUT   enlarge a crop (pixel-exact) for inspection
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -129,6 +130,16 @@ int main(int argc, char** argv)
     QString root = QDir::currentPath();
     bool previewOnly = false;
     QStringList args = app.arguments();
+    if (args.size() == 9 && args[1] == "--zoom") {
+        QImage in(args[2]);
+        QRect r(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt());
+        int f = args[7].toInt();
+        QImage crop = in.copy(r);
+        return crop.scaled(r.width() * f, r.height() * f, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                       .save(args[8])
+                   ? 0
+                   : 1;
+    }
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--preview")
             previewOnly = true;

@@ -92,7 +92,7 @@ double smoothstep(double e0, double e1, double x)
 
 void paintWood(QImage& img, const QRect& rect, const WoodStyle& s)
 {
-    Noise2D warpNoise(s.seed), figureNoise(s.seed + 101), poreNoise(s.seed + 202);
+    Noise2D warpNoise(s.seed), figureNoise(s.seed + 101), fibreNoise(s.seed + 202), detailNoise(s.seed + 303);
     const QRect r = rect.intersected(img.rect());
     for (int py = r.top(); py <= r.bottom(); ++py) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(py));
@@ -100,16 +100,17 @@ void paintWood(QImage& img, const QRect& rect, const WoodStyle& s)
             // Work in grain coordinates: `a` runs along the fibres, `b` across them.
             double a = s.vertical ? py : px;
             double b = s.vertical ? px : py;
-            double w = warpNoise.fbm(a * s.stretch, b * 0.018, 4);
-            double u = (b + s.warp * w * 3.0) * s.ringScale;
+            // Growth rings of a flat-sawn board: long, gently wandering lines whose
+            // spacing drifts, cut at a slight angle.
+            double w = warpNoise.fbm(a * s.stretch * 0.3, b * 0.006, 4);
+            double u = b * s.ringScale + s.warp * 0.25 * w + 0.3 * detailNoise.fbm(a * 0.01, b * 0.04, 3);
             double ring = u - std::floor(u);
-            // Late wood: a thin dark band at the end of each growth ring, soft on one side.
-            double late =
-                std::pow(smoothstep(0.55, 1.0, ring), 2.2) * (1.0 - smoothstep(0.96, 1.0, ring) * 0.6);
-            double fig = figureNoise.fbm(a * 0.006, b * 0.035, 3);
-            double pore = poreNoise.at(a * 0.09, b * 1.1);
-            pore = std::max(0.0, pore - 0.25) * 2.0;
-            double t = 0.18 + 0.55 * late + s.figure * fig + s.poreAmount * pore;
+            // Late wood: a soft darker band towards the end of each ring.
+            double late = smoothstep(0.45, 0.9, ring) * (1.0 - smoothstep(0.9, 1.0, ring));
+            // Fibres: fine streaks along the grain.
+            double fibre = fibreNoise.fbm(a * 0.012, b * 0.55, 3);
+            double fig = figureNoise.fbm(a * 0.004, b * 0.02, 3);
+            double t = 0.3 + 0.42 * late + s.poreAmount * 2.2 * fibre + s.figure * 1.4 * fig;
             QColor c = mix(s.light, s.dark, clamp01(t));
             line[px] = qRgb(c.red(), c.green(), c.blue());
         }
