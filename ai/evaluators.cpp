@@ -1,7 +1,5 @@
 #include "ai/evaluators.h"
 
-#include <cstring>
-
 #include "ai/lag.h"
 #include "ai/neural_net.h"
 
@@ -10,74 +8,6 @@ namespace kv2 {
 const ReplyRoll replyRolls[21] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 2},
                                   {2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 3}, {3, 4}, {3, 5},
                                   {3, 6}, {4, 4}, {4, 5}, {4, 6}, {5, 5}, {5, 6}, {6, 6}};
-
-// --- ScoreCache ---
-
-ScoreCache::ScoreCache() : entries_(new Entry[size]())
-{
-    for (int i = 0; i < size; ++i) entries_[i].stamp = 0;
-}
-
-bool ScoreCache::Key::operator==(const Key& o) const
-{
-    return std::memcmp(this, &o, sizeof(Key)) == 0;
-}
-
-ScoreCache::Key ScoreCache::keyOf(const Position& pos)
-{
-    Key k;
-    for (int p = 1; p <= 24; ++p) {
-        const int n = pos.pointCount[p];
-        k.points[p - 1] = static_cast<int8_t>(n == 0 ? 0 : pos.pointOwner[p] == Black ? n : -n);
-    }
-    k.bars[0] = pos.barBlack;
-    k.bars[1] = pos.barWhite;
-    k.offs[0] = pos.offBlack;
-    k.offs[1] = pos.offWhite;
-    return k;
-}
-
-uint32_t ScoreCache::hashOf(const Key& key)
-{
-    static_assert(sizeof(Key) == 28, "the key is hashed as 28 bytes");
-    uint64_t w[4] = {};
-    std::memcpy(w, &key, sizeof(Key));
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint64_t x : w) {
-        h ^= x;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    return static_cast<uint32_t>(h);
-}
-
-bool ScoreCache::find(const Position& pos, int32_t& score) const
-{
-    const Key key = keyOf(pos);
-    for (uint32_t i = hashOf(key) & (size - 1);; i = (i + 1) & (size - 1)) {
-        const Entry& e = entries_[i];
-        if (e.stamp != stamp_) return false;
-        if (e.key == key) {
-            score = e.score;
-            return true;
-        }
-    }
-}
-
-void ScoreCache::store(const Position& pos, int32_t score)
-{
-    if (stored_ >= size * 3 / 4) return;  // full enough: later positions are simply recomputed
-    const Key key = keyOf(pos);
-    uint32_t i = hashOf(key) & (size - 1);
-    while (entries_[i].stamp == stamp_) {
-        if (entries_[i].key == key) return;
-        i = (i + 1) & (size - 1);
-    }
-    entries_[i].key = key;
-    entries_[i].score = score;
-    entries_[i].stamp = stamp_;
-    ++stored_;
-}
 
 // --- EvalContext ---
 
@@ -95,7 +25,7 @@ void EvalContext::prepare(const EvalOptions& opts, uint8_t lagBlack, uint8_t lag
     replyTerms = replyTermSettings();
     replySearch.hook = analiza_tabla_euv;
     replySearch.hookContext = this;
-    cache.clear();
+    scores.clear();
 }
 
 // --- Scores ---
@@ -111,13 +41,13 @@ inline bool lookAheadPhase(Phase phase)
 
 int32_t blackCandidateScore(EvalContext& c, const Position& pos)
 {
-    const SideView view = makeSideView(pos, Black);
     PositionFeatures f;
-    computeFeatures(view, f);
+    SideState state;
+    computeFeatures(pos, Black, f, state);
     ++c.evaluations;
     if (c.options.level == 3 && f.contact == 1) return netScore(*c.nets, pos, c.options.netNormal);
 
-    int32_t s = heuristicScore(view, f, c.blackTerms);
+    int32_t s = heuristicScore(f, state, c.blackTerms);
     if (c.options.level != 2) return s;
 
     c.replySearch.source = pos;
@@ -131,7 +61,7 @@ int32_t blackCandidateScore(EvalContext& c, const Position& pos)
             if (c.replyBalance < c.replyMinimum) c.replyMinimum = c.replyBalance;
         }
     }
-    if (lookAheadPhase(ownPhase(view, f))) s += c.replyTotal / 80 + c.replyMinimum / 80;
+    if (lookAheadPhase(state.phase)) s += c.replyTotal / 80 + c.replyMinimum / 80;
     return s;
 }
 
@@ -143,9 +73,12 @@ void analiza_tabla_pc(MoveSearch& search, int level, void* context)
     int32_t s;
     if (c.options.level < 2) {
         s = blackCandidateScore(c, pos);
-    } else if (!c.cache.find(pos, s)) {
-        s = blackCandidateScore(c, pos);
-        c.cache.store(pos, s);
+    } else {
+        const PositionKey key = positionKey(pos);
+        if (!c.scores.find(key, s)) {
+            s = blackCandidateScore(c, pos);
+            c.scores.insert(key, s);
+        }
     }
     applySelection(search, level, s);
 }
@@ -163,11 +96,12 @@ void analiza_tabla_euv(MoveSearch& search, int level, void* context)
     if (level < search.bestLevel) return;
     EvalContext& c = *static_cast<EvalContext*>(context);
     const Position& pos = search.level[level];
-    const SideView view = makeSideView(pos, White);
+    if (c.replySeen.seenBefore(positionKey(pos, static_cast<uint8_t>(level)))) return;
     PositionFeatures f;
-    computeFeatures(view, f);
+    SideState state;
+    computeFeatures(pos, White, f, state);
     ++c.evaluations;
-    const int32_t s = heuristicScore(view, f, c.replyTerms);
+    const int32_t s = heuristicScore(f, state, c.replyTerms);
     // The measure is taken once the search is over, on the position kept here.
     if (level > search.bestLevel || s > search.bestScore) c.bestReplyPosition = pos;
     applySelection(search, level, s);
@@ -177,6 +111,7 @@ void mutaPCeuv(EvalContext& c, int a, int b)
 {
     c.replySearch.hook = analiza_tabla_euv;
     c.replySearch.hookContext = &c;
+    c.replySeen.clear();
     searchBothOrders(c.replySearch, White, a, b);
     // Without a legal reply White passes, and the candidate position itself is measured.
     c.replyBalance = replyMeasure(c.replySearch.bestLevel == 0 ? c.replySearch.source : c.bestReplyPosition);

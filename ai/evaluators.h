@@ -7,9 +7,11 @@
 // EvalHook of the enumeration and ends with the selection rule.
 //
 // A candidate's score depends only on its position and on the settings fixed
-// for the whole decision, so candidates that cannot win the selection (fewer
-// moves than the best so far) are not scored, and level-2/3 scores are
-// remembered per position for the decision. Neither changes any choice.
+// for the whole decision. So a candidate that cannot win the selection (fewer
+// moves than the best so far) is not scored; Black's level-2/3 scores are
+// remembered per position for the decision; and a reply position met again at
+// the same level of one reply search is skipped (its earlier, equal score
+// already took part in the selection). None of this changes any choice.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "ai/enumerate.h"
 #include "ai/heuristics.h"
+#include "ai/position_table.h"
 #include "engine/computer.h"
 
 namespace kv2 {
@@ -28,37 +31,6 @@ struct ReplyRoll {
     uint8_t a, b;
 };
 extern const ReplyRoll replyRolls[21];
-
-// Scores remembered for positions already scored in this decision.
-class ScoreCache {
-public:
-    ScoreCache();
-    void clear()
-    {
-        ++stamp_;
-        stored_ = 0;
-    }
-    bool find(const Position& pos, int32_t& score) const;
-    void store(const Position& pos, int32_t score);
-
-private:
-    struct Key {
-        int8_t points[24];  // +Black, -White
-        uint8_t bars[2], offs[2];
-        bool operator==(const Key& o) const;
-    };
-    struct Entry {
-        Key key;
-        int32_t score;
-        uint32_t stamp;
-    };
-    static constexpr int size = 4096;  // a power of two, far above one roll's candidates
-    static Key keyOf(const Position& pos);
-    static uint32_t hashOf(const Key& key);
-    std::unique_ptr<Entry[]> entries_;
-    uint32_t stamp_ = 1;
-    int stored_ = 0;
-};
 
 // Everything the hooks read: fixed for one decision, plus the reply workspace.
 struct EvalContext {
@@ -74,8 +46,9 @@ struct EvalContext {
     Position bestReplyPosition;  // the position after the best reply so far
     int32_t replyBalance = 0, replyTotal = 0, replyMinimum = 0;
 
-    ScoreCache cache;
-    uint64_t evaluations = 0;  // positions scored (heuristic or net), replies included
+    PositionTable<4096> scores;     // Black's level-2/3 scores by candidate position
+    PositionTable<4096> replySeen;  // (position, level) pairs scored in the current reply search
+    uint64_t evaluations = 0;       // positions scored (heuristic or net), replies included
 
     // Sets the per-decision values (lag classes are the caller's, from the live board).
     void prepare(const EvalOptions& opts, uint8_t lagBlack, uint8_t lagWhite, uint16_t pipW, uint16_t pipB,

@@ -16,7 +16,7 @@ constexpr uint32_t keyMask =
     (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 18) | (1u << 19) | (1u << 20) | (1u << 24);
 
 // w(c): a made point of two is worth most, a big stack least.
-constexpr uint16_t stackWeight[16] = {0, 0, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr uint8_t stackWeight[16] = {0, 0, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // Weight of a shot from distance d: direct shots 3, combination shots 2, and
 // the few longer doubles that can still hit (15, 16, 18, 20) 1.
@@ -36,9 +36,13 @@ struct WindowSums {
 };
 constexpr WindowSums windowSums;
 
+// Portable bit count (the builtin becomes a library call without -mpopcnt).
 inline int popcount(uint32_t x)
 {
-    return __builtin_popcount(x);
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
 }
 inline int lowestBit(uint32_t x)
 {
@@ -51,48 +55,63 @@ inline int highestBit(uint32_t x)
 
 }  // namespace
 
-SideView makeSideView(const Position& pos, Side side)
-{
-    SideView v;
-    for (int p = 1; p <= 24; ++p) {
-        const uint8_t n = pos.pointCount[p];
-        if (n == 0) continue;
-        const int q = side == Black ? p : 25 - p;
-        if (pos.pointOwner[p] == side)
-            v.own[q] = n;
-        else
-            v.opp[q] = n;
-    }
-    v.ownBar = pos.bar(side);
-    v.oppBar = pos.bar(opponent(side));
-    v.ownOff = pos.off(side);
-    v.oppOff = pos.off(opponent(side));
-    return v;
-}
+namespace {
 
-void computeFeatures(const SideView& v, PositionFeatures& f)
-{
+// Per-point masks and sums of one side, in its own numbering. The three
+// quarters are separate loops so that no point needs a range test, and every
+// step is branch-free (the evaluation runs millions of times per decision).
+struct PointSums {
     uint32_t ownMask = 0, madeMask = 0, blotMask = 0, oppMask = 0;
     unsigned stackScore = 0, homeStackScore = 0, backWeight = 0, outsideProgress = 0, homeCheckers = 0;
-    for (int q = 1; q <= 24; ++q) {
-        const unsigned n = v.own[q];
-        if (v.opp[q] != 0) oppMask |= 1u << q;
-        if (n == 0) continue;
-        ownMask |= 1u << q;
-        if (n == 1) {
-            blotMask |= 1u << q;
-        } else {
-            madeMask |= 1u << q;
-            const unsigned w = stackWeight[n < 15 ? n : 15];
-            stackScore += w;
-            if (q <= 6) homeStackScore += w;
-        }
-        if (q <= 6)
-            homeCheckers += n;
-        else
-            outsideProgress += (25 - q) * n;
-        if (q >= 19) backWeight += (25 - q) * n;
+};
+
+template <Side S>
+inline void addPoint(const Position& pos, int q, unsigned& n, PointSums& m)
+{
+    const int p = S == Black ? q : 25 - q;
+    const unsigned count = pos.pointCount[p];
+    const bool mine = pos.pointOwner[p] == S;
+    n = mine ? count : 0;
+    const unsigned theirs = mine ? 0 : count;
+    m.ownMask |= static_cast<uint32_t>(n != 0) << q;
+    m.blotMask |= static_cast<uint32_t>(n == 1) << q;
+    m.madeMask |= static_cast<uint32_t>(n >= 2) << q;
+    m.oppMask |= static_cast<uint32_t>(theirs != 0) << q;
+    m.stackScore += stackWeight[n & 15];
+}
+
+template <Side S>
+inline void sumPoints(const Position& pos, PointSums& m)
+{
+    unsigned n;
+    for (int q = 1; q <= 6; ++q) {
+        addPoint<S>(pos, q, n, m);
+        m.homeStackScore += stackWeight[n & 15];
+        m.homeCheckers += n;
     }
+    for (int q = 7; q <= 18; ++q) {
+        addPoint<S>(pos, q, n, m);
+        m.outsideProgress += (25 - q) * n;
+    }
+    for (int q = 19; q <= 24; ++q) {
+        addPoint<S>(pos, q, n, m);
+        m.backWeight += (25 - q) * n;
+    }
+    m.outsideProgress += m.backWeight;
+}
+
+}  // namespace
+
+void computeFeatures(const Position& pos, Side side, PositionFeatures& f, SideState& state)
+{
+    PointSums m;
+    if (side == Black)
+        sumPoints<Black>(pos, m);
+    else
+        sumPoints<White>(pos, m);
+    const uint32_t ownMask = m.ownMask, madeMask = m.madeMask, blotMask = m.blotMask, oppMask = m.oppMask;
+    const unsigned stackScore = m.stackScore, homeStackScore = m.homeStackScore, backWeight = m.backWeight,
+                   outsideProgress = m.outsideProgress, homeCheckers = m.homeCheckers;
 
     f.blots = static_cast<uint16_t>(popcount(blotMask));
     f.madePoints = static_cast<uint16_t>(popcount(madeMask));
@@ -107,13 +126,17 @@ void computeFeatures(const SideView& v, PositionFeatures& f)
     f.homeCheckers = static_cast<uint16_t>(homeCheckers);
     f.homeProgress = static_cast<uint16_t>(((ownMask & outsideMask) == 0 ? 400 : 0) + outsideProgress);
 
+    state.ownBar = pos.bar(side);
+    state.oppBar = pos.bar(opponent(side));
+    state.ownOff = pos.off(side);
+
     // Contact: a bar checker, or an opposing checker below one of ours (it
     // still has to pass it).
     f.contact =
-        static_cast<uint16_t>(v.ownBar != 0 || v.oppBar != 0 ||
+        static_cast<uint16_t>(state.ownBar != 0 || state.oppBar != 0 ||
                               (oppMask != 0 && ownMask != 0 && highestBit(ownMask) > lowestBit(oppMask)));
 
-    // blockSum: the strongest run of made points in front of one opposing
+    // blockSum: the strongest set of made points in front of one opposing
     // checker (on own points 1..23; bits past 24 are always clear).
     unsigned blockSum = 0;
     for (uint32_t m = oppMask & pointsBetween(1, 23); m != 0; m &= m - 1) {
@@ -127,21 +150,23 @@ void computeFeatures(const SideView& v, PositionFeatures& f)
     unsigned shotRisk = 0;
     for (uint32_t b = blotMask; b != 0; b &= b - 1) {
         const int q = lowestBit(b);
-        if (q <= 6 && v.oppBar != 0) shotRisk += 3;
+        if (q <= 6 && state.oppBar != 0) shotRisk += 3;
         for (uint32_t m = oppMask & ((1u << q) - 1); m != 0; m &= m - 1)
             shotRisk += shotWeight[q - lowestBit(m)];
     }
     f.shotRisk = static_cast<uint16_t>(shotRisk);
-}
 
-Phase ownPhase(const SideView& v, const PositionFeatures& f)
-{
-    if (v.ownBar >= 1) return PhaseOnBar;
-    for (int q = 19; q <= 24; ++q)
-        if (v.own[q] != 0) return PhaseBackChecker;
-    if (f.homeCheckers == 15) return PhaseAllHome;
-    if (f.homeCheckers + v.ownOff == 15) return PhaseBearingOff;
-    return PhaseNormal;
+    // The phase rules in own numbering: bar, back checker, all home, bearing off.
+    if (state.ownBar >= 1)
+        state.phase = PhaseOnBar;
+    else if ((ownMask & backMask) != 0)
+        state.phase = PhaseBackChecker;
+    else if (homeCheckers == 15)
+        state.phase = PhaseAllHome;
+    else if (homeCheckers + state.ownOff == 15)
+        state.phase = PhaseBearingOff;
+    else
+        state.phase = PhaseNormal;
 }
 
 TermSettings blackTermSettings(uint8_t lagClassBlack, uint16_t pipWhite, uint16_t pipBlack,
@@ -270,25 +295,25 @@ int32_t bearOffTerm(const PositionFeatures& f, int ownOff)
     return 610 * ownOff + 100 * f.homeBlots;
 }
 
-int32_t heuristicScore(const SideView& v, const PositionFeatures& f, const TermSettings& t)
+int32_t heuristicScore(const PositionFeatures& f, const SideState& state, const TermSettings& t)
 {
-    const Phase phase = ownPhase(v, f);
+    const Phase phase = state.phase;
     int32_t s = phaseBonus(phase);
-    s += hitTerm(f, v.oppBar, t);
-    if (phase == PhaseNormal || phase == PhaseBackChecker) s += positionTerm(f, v.oppBar, t);
+    s += hitTerm(f, state.oppBar, t);
+    if (phase == PhaseNormal || phase == PhaseBackChecker) s += positionTerm(f, state.oppBar, t);
     s += riskTerm(f, t);
-    if (phase == PhaseOnBar) s += barTerm(f, v.oppBar, t);
-    if (phase == PhaseAllHome || phase == PhaseBearingOff) s += bearOffTerm(f, v.ownOff);
+    if (phase == PhaseOnBar) s += barTerm(f, state.oppBar, t);
+    if (phase == PhaseAllHome || phase == PhaseBearingOff) s += bearOffTerm(f, state.ownOff);
     return s;
 }
 
 int32_t heuristicScore(const Position& pos, Side side, const TermSettings& t, PositionFeatures* features)
 {
-    const SideView v = makeSideView(pos, side);
     PositionFeatures f;
-    computeFeatures(v, f);
+    SideState state;
+    computeFeatures(pos, side, f, state);
     if (features) *features = f;
-    return heuristicScore(v, f, t);
+    return heuristicScore(f, state, t);
 }
 
 }  // namespace kv2

@@ -14,16 +14,6 @@
 
 namespace kv2 {
 
-// One side's view of a position in its own point numbering (index 0 unused).
-struct SideView {
-    uint8_t own[25] = {};  // n(q): the side's checkers on its own point q
-    uint8_t opp[25] = {};  // m(q): the opponent's checkers on that point
-    uint8_t ownBar = 0, oppBar = 0;
-    uint8_t ownOff = 0, oppOff = 0;
-};
-
-SideView makeSideView(const Position& pos, Side side);
-
 struct PositionFeatures {
     uint16_t blots = 0;           // points with one own checker
     uint16_t madePoints = 0;      // points with two or more
@@ -42,10 +32,15 @@ struct PositionFeatures {
     uint16_t homeCheckers = 0;    // checkers on 1..6
 };
 
-void computeFeatures(const SideView& view, PositionFeatures& features);
+// What the score reads besides the features: the side's phase (the rules of
+// phaseOf) and the bar and tray counts.
+struct SideState {
+    Phase phase = PhaseNormal;
+    uint8_t ownBar = 0, oppBar = 0, ownOff = 0;
+};
 
-// The side's phase read from its own view (same rules as phaseOf).
-Phase ownPhase(const SideView& view, const PositionFeatures& features);
+// One pass over the 24 points in the side's own numbering.
+void computeFeatures(const Position& pos, Side side, PositionFeatures& features, SideState& state);
 
 // What differs between the three evaluators: the lag class C, when hitTerm
 // uses the factor 15, the two bonuses only Black's own evaluator has, and the
@@ -77,10 +72,10 @@ int32_t riskTerm(const PositionFeatures& f, const TermSettings& t);
 int32_t barTerm(const PositionFeatures& f, int oppBar, const TermSettings& t);
 int32_t bearOffTerm(const PositionFeatures& f, int ownOff);
 
-// The whole heuristic score of a side from its view and features.
-int32_t heuristicScore(const SideView& view, const PositionFeatures& f, const TermSettings& t);
+// The whole heuristic score of a side from its features.
+int32_t heuristicScore(const PositionFeatures& f, const SideState& state, const TermSettings& t);
 
-// Convenience for tools and tests: view, features and score of `side` in one call.
+// Features and score of `side` in one call.
 int32_t heuristicScore(const Position& pos, Side side, const TermSettings& t,
                        PositionFeatures* features = nullptr);
 

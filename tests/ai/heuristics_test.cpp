@@ -38,7 +38,8 @@ Position makePosition(std::initializer_list<Stack> black, std::initializer_list<
 PositionFeatures featuresOf(const Position& pos, Side side)
 {
     PositionFeatures f;
-    computeFeatures(makeSideView(pos, side), f);
+    SideState state;
+    computeFeatures(pos, side, f, state);
     return f;
 }
 

@@ -1,9 +1,219 @@
+// kv2-ai bench: throughput of the computer's decisions with a fixed signature.
+//
+// The suite is a fixed list of (position, roll) pairs with Black to move,
+// taken from games of seeded random play (every distinct complete play equally
+// likely), so it depends only on the rules and the seed. Each level decides
+// every pair; the figures are decisions and evaluations per second. The
+// signature is the total number of positions scored over all runs, and the
+// plays line is a checksum of every chosen play: a change in either means the
+// computer's behaviour changed.
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "ai/candidates.h"
+#include "ai/computer_player.h"
+#include "ai/heuristics.h"
+#include "ai/neural_net.h"
 #include "commands.h"
 
-int cmdBench(int, char**)
+#ifndef KV2_DEFAULT_NET_DIR
+#define KV2_DEFAULT_NET_DIR "."
+#endif
+
+using namespace kv2;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct BenchCase {
+    Position pos;
+    int dieA, dieB;
+};
+
+struct Suite {
+    std::vector<BenchCase> cases;
+    std::vector<Position> net1Positions, net2Positions;
+};
+
+bool hasContact(const Position& pos)
 {
-    std::fprintf(stderr, "kv2-ai bench: not built yet\n");
-    return 2;
+    PositionFeatures f;
+    SideState state;
+    computeFeatures(pos, Black, f, state);
+    return f.contact == 1;
+}
+
+Suite makeSuite(int count, uint32_t seed)
+{
+    Suite suite;
+    SeededRandom rng(seed);
+    auto list = std::make_unique<CandidateList>();
+    Position pos = startingPosition();
+    Side side = Black;
+    while (static_cast<int>(suite.cases.size()) < count) {
+        const int a = rng.random(6) + 1, b = rng.random(6) + 1;
+        if (side == Black) suite.cases.push_back({pos, a, b});
+        // Every position met, and its mirror image, feeds the timing of the net that judges it.
+        for (const Position& p : {pos, mirrored(pos)})
+            (netFor(p) == NetChoice::Net1 ? suite.net1Positions : suite.net2Positions).push_back(p);
+        collectCandidates(pos, side, a, b, *list);
+        if (list->count > 0) pos = list->positions[rng.random(list->count)];
+        if (pos.offBlack == 15 || pos.offWhite == 15) {
+            pos = startingPosition();
+            side = Black;
+            continue;
+        }
+        side = opponent(side);
+    }
+    return suite;
+}
+
+ChoiceRequest requestFor(const BenchCase& c, const EvalOptions& options)
+{
+    ChoiceRequest r;
+    r.side = Black;
+    r.snapshot = c.pos;
+    r.live = c.pos;
+    r.dieA = static_cast<uint8_t>(c.dieA);
+    r.dieB = static_cast<uint8_t>(c.dieB);
+    r.pipWhite = static_cast<uint16_t>(pipCount(c.pos, White));
+    r.pipBlack = static_cast<uint16_t>(pipCount(c.pos, Black));
+    r.turnsWhite = 2;
+    r.turnsBlack = 2;
+    r.options = options;
+    return r;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void mixPlay(uint64_t& h, const Play& p)
+{
+    for (int s = 1; s <= 4; ++s) {
+        h = (h ^ p.from[s]) * 0x100000001B3ull;
+        h = (h ^ p.die[s]) * 0x100000001B3ull;
+    }
+}
+
+struct RunResult {
+    int decisions = 0;
+    uint64_t evaluations = 0;
+    double seconds = 0, maxSeconds = 0;
+};
+
+RunResult runLevel(AiOpponent& ai, const std::vector<BenchCase>& cases, const EvalOptions& options,
+                   uint64_t& playHash)
+{
+    RunResult r;
+    SeededRandom random(1);
+    const uint64_t before = ai.evaluations();
+    for (const BenchCase& c : cases) {
+        const ChoiceRequest req = requestFor(c, options);
+        const Clock::time_point start = Clock::now();
+        const Play p = ai.choosePlay(req, random);
+        const double s = secondsSince(start);
+        r.seconds += s;
+        if (s > r.maxSeconds) r.maxSeconds = s;
+        ++r.decisions;
+        mixPlay(playHash, p);
+    }
+    r.evaluations = ai.evaluations() - before;
+    return r;
+}
+
+double perSecond(double n, double seconds)
+{
+    return seconds > 0 ? n / seconds : 0;
+}
+
+void timeNet(const char* name, const NeuralNets& nets, const std::vector<Position>& positions,
+             int evaluations)
+{
+    if (positions.empty()) {
+        std::printf("%s: no positions in the suite\n", name);
+        return;
+    }
+    volatile int64_t sink = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < evaluations; ++i) sink = sink + netScore(nets, positions[i % positions.size()], true);
+    const double s = secondsSince(start);
+    std::printf("%s: %d evaluations in %.3f s: %.0f evaluations/s\n", name, evaluations, s,
+                perSecond(evaluations, s));
+}
+
+}  // namespace
+
+int cmdBench(int argc, char** argv)
+{
+    int positions = 300;
+    uint32_t seed = 20261215;
+    std::string netDir = KV2_DEFAULT_NET_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--positions" && i + 1 < argc) {
+            positions = std::atoi(argv[++i]);
+        } else if (a == "--seed" && i + 1 < argc) {
+            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (a == "--net-dir" && i + 1 < argc) {
+            netDir = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: kv2-ai bench [--positions N] [--seed S] [--net-dir DIR]\n"
+                         "  defaults: 300 positions, seed 20261215, nets from %s\n",
+                         KV2_DEFAULT_NET_DIR);
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+    }
+    if (positions < 1) positions = 1;
+
+    auto nets = std::make_unique<NeuralNets>();
+    if (!netDir.empty() && netDir.back() != '/') netDir += '/';
+    const bool netsLoaded = loadNets(*nets, netDir);
+    const Suite suite = makeSuite(positions, seed);
+    std::vector<BenchCase> slowCases;
+    for (const BenchCase& c : suite.cases)
+        if (c.dieA != c.dieB && hasContact(c.pos)) slowCases.push_back(c);
+
+    std::printf("kv2-ai bench: %zu positions with rolls (seed %u), nets %s in %s\n", suite.cases.size(), seed,
+                netsLoaded ? "loaded" : "missing or short (zero weights)", netDir.c_str());
+
+    auto ai = std::make_unique<AiOpponent>(*nets);
+    uint64_t playHash = 0xCBF29CE484222325ull;
+    uint64_t signature = 0;
+    for (int level = 1; level <= 3; ++level) {
+        EvalOptions options;
+        options.level = static_cast<uint8_t>(level);
+        const RunResult r = runLevel(*ai, suite.cases, options, playHash);
+        signature += r.evaluations;
+        std::printf("level %d: %d decisions in %.3f s: %.0f decisions/s, %.0f evaluations/s (%" PRIu64
+                    " evaluations)\n",
+                    level, r.decisions, r.seconds, perSecond(r.decisions, r.seconds),
+                    perSecond(static_cast<double>(r.evaluations), r.seconds), r.evaluations);
+    }
+
+    timeNet("net 1", *nets, suite.net1Positions, 20000);
+    timeNet("net 2", *nets, suite.net2Positions, 20000);
+
+    EvalOptions slow;
+    slow.level = 2;
+    slow.slowThinking = true;
+    const RunResult r = runLevel(*ai, slowCases, slow, playHash);
+    signature += r.evaluations;
+    std::printf(
+        "level 2 Slow (best), %d contact positions with a non-double roll: %.2f ms per decision on "
+        "average, %.2f ms at most, %.0f evaluations/s (%" PRIu64 " evaluations)\n",
+        r.decisions, r.decisions ? 1000.0 * r.seconds / r.decisions : 0.0, 1000.0 * r.maxSeconds,
+        perSecond(static_cast<double>(r.evaluations), r.seconds), r.evaluations);
+
+    std::printf("signature: %" PRIu64 "\n", signature);
+    std::printf("plays: %016" PRIx64 "\n", playHash);
+    return 0;
 }
