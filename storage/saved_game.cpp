@@ -91,6 +91,8 @@ bool isLegalTurnStart(const SavedGame& g)
     for (int p = 1; p <= 24; ++p)
         if (g.count[p] > kCheckersPerSide || !isByteSide(g.owner[p])) return false;
     if (checkersOf(g, White) != kCheckersPerSide || checkersOf(g, Black) != kCheckersPerSide) return false;
+    // A side with every checker borne off has already won: no turn starts there.
+    if (g.offWhite == kCheckersPerSide || g.offBlack == kCheckersPerSide) return false;
     if (g.dieA > 6 || g.dieB > 6 || (g.dieA == 0) != (g.dieB == 0)) return false;
     if (!isByteSide(g.turn) || !isByteSide(g.cubeOwner) || !isByteSide(g.optCube)) return false;
     bool powerOfTwo = false;

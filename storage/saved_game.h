@@ -51,8 +51,8 @@ std::array<uint8_t, kSavedGameSize> encodeSavedGame(const SavedGame& g);
 
 // True when the game is a position and dice that a turn can start from:
 // point counts 0..15, owner bytes 0 or 1, 15 checkers a side across points,
-// bar and tray, dice 0..6 with both or neither 0, turn, cube owner and optCube
-// 0 or 1, cube value a power of two from 1 to 64.
+// bar and tray with fewer than 15 borne off, dice 0..6 with both or neither 0,
+// turn, cube owner and optCube 0 or 1, cube value a power of two from 1 to 64.
 bool isLegalTurnStart(const SavedGame& g);
 
 // Parses a file image; nullopt unless it is exactly 58 bytes of a legal turn start.

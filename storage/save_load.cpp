@@ -1,0 +1,63 @@
+#include "storage/save_load.h"
+
+#include "storage/saved_game.h"
+#include "storage/settings_file.h"
+
+namespace kv2 {
+
+bool saveAllowed(const Game& game)
+{
+    if (game.hourglass || game.busy || game.secondaryWindowOpen || !game.gameActive) return false;
+    return !(game.networkGame() && game.turn == Black);
+}
+
+bool loadAllowed(const Game& game)
+{
+    return !game.hourglass && !game.networkGame() && !game.busy && !game.secondaryWindowOpen;
+}
+
+bool savegame(const Game& game, const std::string& path)
+{
+    return writeSavedGame(savedGameOf(game), path);
+}
+
+bool loadgame(Game& game, const std::string& path)
+{
+    // Everything is checked before the board is touched.
+    const std::optional<SavedGame> saved = readSavedGame(path);
+    if (!saved) {
+        game.mesaj(KindWarning, kNotASavedGame, "", false);
+        return false;
+    }
+    game.init();
+    applySavedGame(*saved, game);
+    // The restore recomputes the pips; no game may end on the way.
+    game.gameActive = false;
+    game.refacfast();
+    game.gameActive = true;
+    return true;
+}
+
+bool saveCommand(const Game& game, const ChooseFile& chooseSaveFile)
+{
+    if (!saveAllowed(game)) return false;
+    const std::optional<std::string> path = chooseSaveFile();
+    if (!path) return false;
+    return savegame(game, *path);
+}
+
+bool loadCommand(Game& game, const ChooseFile& chooseOpenFile, const std::optional<std::string>& nameField,
+                 const std::optional<std::string>& addressField)
+{
+    if (!loadAllowed(game)) return false;
+    if (game.gameActive && !game.resignGame()) return false;
+    const std::optional<std::string> path = chooseOpenFile();
+    if (!path) return false;
+    if (!loadgame(game, *path)) return false;
+    game.deleteHistoryFile();
+    saveopt(game, nameField, addressField);
+    game.finishLoad();
+    return true;
+}
+
+}  // namespace kv2

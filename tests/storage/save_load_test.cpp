@@ -1,0 +1,405 @@
+#include "storage/save_load.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ai/enumerate.h"
+#include "engine/fake_view.h"
+#include "storage/saved_game.h"
+#include "storage/settings_file.h"
+#include "tests/storage/temp_dir.h"
+
+using namespace kv2;
+
+namespace {
+
+// Plays the play that uses the most pips and remembers what it was asked.
+class RecordingOpponent : public ComputerOpponent {
+public:
+    std::vector<ChoiceRequest> requests;
+
+    Play choosePlay(const ChoiceRequest& request, RandomSource&) override
+    {
+        requests.push_back(request);
+        MoveSearch search;
+        search.source = request.snapshot;
+        searchBothOrders(search, request.side, request.dieA, request.dieB);
+        return search.maxPipsPlay;
+    }
+    int32_t cubeBalance(const Position&) override { return 0; }
+};
+
+// Everything a load could change, as bytes, to show that a refused file changed nothing.
+std::vector<int> fingerprint(const Game& g)
+{
+    std::vector<int> f;
+    for (int p = 1; p <= 24; ++p) {
+        f.push_back(g.pos.pointCount[p]);
+        f.push_back(g.pos.pointOwner[p]);
+        f.push_back(g.snap.snapCount[p]);
+        f.push_back(g.snap.snapOwner[p]);
+        for (int h = 1; h <= 15; ++h) f.push_back(g.pointImages[p][h]);
+    }
+    for (int v : std::initializer_list<int>{g.pos.barWhite,
+                                            g.pos.barBlack,
+                                            g.pos.offWhite,
+                                            g.pos.offBlack,
+                                            g.snap.snapDieA,
+                                            g.snap.snapDieB,
+                                            g.snap.snapBarWhite,
+                                            g.snap.snapBarBlack,
+                                            g.snap.snapOffWhite,
+                                            g.snap.snapOffBlack,
+                                            g.snap.snapCubeValue,
+                                            int(g.snap.snapCubeOwner),
+                                            g.dieA,
+                                            g.dieB,
+                                            g.movesLeft[1],
+                                            g.movesLeft[2],
+                                            g.movesLeft[3],
+                                            g.movesLeft[4],
+                                            int(g.turn),
+                                            g.cubeValue,
+                                            int(g.cubeOwner),
+                                            int(g.optCube),
+                                            int(g.gameActive),
+                                            int(g.busy),
+                                            g.pipWhite,
+                                            g.pipBlack,
+                                            g.turnsWhite,
+                                            g.turnsBlack,
+                                            int(g.phaseWhite),
+                                            int(g.phaseBlack),
+                                            g.crawfordGame})
+        f.push_back(v);
+    return f;
+}
+
+class SaveLoad : public ::testing::Test {
+protected:
+    TempDir tmp;
+    FakeView view;
+    ScriptedRandom random;
+    Game game{view, random};
+
+    void SetUp() override { loadSettings(game, tmp.dir()); }
+
+    // A new game with `side` to move and these dice, the turn start taken.
+    void startTurn(Game& g, Side side, int dieA, int dieB)
+    {
+        g.tablanoua();
+        g.turn = side;
+        g.dieA = static_cast<uint8_t>(dieA);
+        g.dieB = static_cast<uint8_t>(dieB);
+        g.zar4();
+        g.saveTurnSnapshot();
+        g.gameActive = true;
+    }
+    ChooseFile pick(const std::string& name) const
+    {
+        return [path = tmp.file(name)] { return std::optional<std::string>(path); };
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveLoad, SavingTheSameTurnTwiceGivesIdentical58ByteFiles)
+{
+    startTurn(game, White, 3, 1);
+    ASSERT_TRUE(saveCommand(game, pick("a.sav")));
+    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);  // 17 -> 20 with the 3
+    ASSERT_EQ(game.pos.pointCount[20], 1);
+    ASSERT_TRUE(saveCommand(game, pick("b.sav")));
+
+    const auto a = tmp.read("a.sav");
+    EXPECT_EQ(a.size(), 58u);
+    EXPECT_EQ(a, tmp.read("b.sav")) << "a save stores the turn start, not the moves made since";
+    EXPECT_EQ(a[16], 3) << "point 17 as it was at the roll";
+    EXPECT_EQ(a[19], 0) << "point 20 as it was at the roll";
+}
+
+TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)
+{
+    startTurn(game, White, 3, 1);
+    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);
+    game.moveWhiteChecker(game.triangleOfPoint[1], Button::Left);  // 1 -> 2 with the 1
+    ASSERT_FALSE(game.diceLeft());
+    ASSERT_TRUE(savegame(game, tmp.file("mid.sav")));
+    tmp.write("history", {1, 2, 3});
+
+    // A different game is on the board when the file comes back; it is resigned first.
+    startTurn(game, Black, 6, 6);
+    game.moveBlackChecker(game.triangleOfPoint[13], Button::Left);
+    view.answers = {true};
+    ASSERT_TRUE(loadCommand(game, pick("mid.sav")));
+
+    EXPECT_TRUE(samePosition(game.pos, startingPosition()));
+    EXPECT_EQ(game.turn, White);
+    EXPECT_EQ(game.dieA, 3);
+    EXPECT_EQ(game.dieB, 1);
+    EXPECT_EQ(game.movesLeft[1], 3);
+    EXPECT_EQ(game.movesLeft[2], 1);
+    EXPECT_TRUE(game.gameActive);
+    EXPECT_FALSE(game.busy);
+    EXPECT_EQ(view.whiteShown.size(), 15u);
+    EXPECT_EQ(view.blackShown.size(), 15u);
+    EXPECT_EQ(view.diceLeft + view.diceRight, 4);
+
+    // The rest of the load: history gone, settings written, statistics from the loaded roll.
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("history")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("kv2.ini")));
+    EXPECT_EQ(game.pipWhite, 167);
+    EXPECT_EQ(game.pipHistoryWhite[1], 167);
+    EXPECT_EQ(game.pipHistoryBlack[1], 167);
+    EXPECT_EQ(game.turnsWhite, 2) << "the restored roll counts as a roll of the side to move";
+    EXPECT_EQ(game.turnsBlack, 1);
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 1.0f);  // (1 x 0 + 2) / 2
+    EXPECT_EQ(game.doublesWhite, 0);
+    EXPECT_EQ(game.crawfordGame, 0);
+
+    // The restored turn is playable: the same moves can be made again.
+    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);
+    EXPECT_EQ(game.pos.pointCount[20], 1);
+}
+
+TEST_F(SaveLoad, LoadedPositionGivesItsOwnPipCounts)
+{
+    startTurn(game, White, 5, 2);
+    game.moveWhiteChecker(game.triangleOfPoint[12], Button::Left);  // 12 -> 17
+    game.moveWhiteChecker(game.triangleOfPoint[12], Button::Left);  // 12 -> 14
+    game.dieA = 4;
+    game.dieB = 4;
+    game.turn = White;
+    game.zar4();
+    game.saveTurnSnapshot();
+    ASSERT_TRUE(savegame(game, tmp.file("g.sav")));
+
+    startTurn(game, White, 1, 2);
+    view.answers = {true};
+    ASSERT_TRUE(loadCommand(game, pick("g.sav")));
+    EXPECT_EQ(game.pipWhite, 160);
+    EXPECT_EQ(game.pipHistoryWhite[1], 160);
+    EXPECT_EQ(game.pipHistoryWhite[2], 160);
+    EXPECT_EQ(game.doublesWhite, 1);
+    EXPECT_EQ(game.movesLeft[4], 4);
+}
+
+TEST_F(SaveLoad, AFileWithTheCubeOffSwitchesTheOptionOffAndTheSettingsKeepIt)
+{
+    startTurn(game, White, 4, 2);
+    game.optCube = false;
+    ASSERT_TRUE(savegame(game, tmp.file("nocube.sav")));
+
+    FakeView otherView;
+    Game other{otherView, random};
+    loadSettings(other, tmp.dir());
+    ASSERT_TRUE(other.optCube);
+    ASSERT_TRUE(loadCommand(other, pick("nocube.sav"), std::string("Ann"), std::string("10.0.0.2")));
+    EXPECT_FALSE(other.optCube);
+
+    const auto ini = tmp.read("kv2.ini");
+    ASSERT_GE(ini.size(), 7u);
+    EXPECT_EQ(ini[6], 0);
+    GameState read;
+    loadSettings(read, tmp.dir());
+    EXPECT_FALSE(read.optCube);
+    EXPECT_EQ(read.playerName, "Ann") << "LOAD writes the settings dialog's fields";
+    EXPECT_EQ(read.peerAddress, "10.0.0.2");
+}
+
+TEST_F(SaveLoad, TheComputerPlaysAtOnceWhenItIsToMove)
+{
+    startTurn(game, Black, 6, 5);
+    ASSERT_TRUE(savegame(game, tmp.file("pc.sav")));
+
+    RecordingOpponent computer;
+    FakeView otherView;
+    Game other{otherView, random, &computer};
+    loadSettings(other, tmp.dir());
+    ASSERT_TRUE(loadCommand(other, pick("pc.sav")));
+    ASSERT_EQ(computer.requests.size(), 1u);
+    EXPECT_EQ(computer.requests[0].side, Black);
+    EXPECT_EQ(computer.requests[0].dieA, 6);
+    EXPECT_EQ(computer.requests[0].dieB, 5);
+    EXPECT_TRUE(samePosition(computer.requests[0].snapshot, startingPosition()));
+    EXPECT_EQ(other.pipBlack, 167 - 11) << "Black's turn was played";
+    EXPECT_EQ(other.turnsBlack, 2);
+
+    // In a local two-person game the side to move plays by hand.
+    Game twoPersons{otherView, random, &computer};
+    loadSettings(twoPersons, tmp.dir());
+    twoPersons.optHumanOpponent = true;
+    ASSERT_TRUE(loadCommand(twoPersons, pick("pc.sav")));
+    EXPECT_EQ(computer.requests.size(), 1u);
+    EXPECT_EQ(twoPersons.pipBlack, 167);
+}
+
+TEST_F(SaveLoad, ARefusedFileChangesNothing)
+{
+    SavedGame good;
+    {
+        startTurn(game, White, 3, 1);
+        good = savedGameOf(game);
+    }
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> bytes;
+    };
+    auto damaged = [good](std::function<void(SavedGame&)> damage) {
+        return [good, damage] {
+            SavedGame g = good;
+            damage(g);
+            const auto b = encodeSavedGame(g);
+            return std::vector<uint8_t>(b.begin(), b.end());
+        };
+    };
+    auto encoded = [good] {
+        const auto b = encodeSavedGame(good);
+        return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    const Case cases[] = {
+        {"empty file", [] { return std::vector<uint8_t>(); }},
+        {"57 bytes",
+         [encoded] {
+             auto b = encoded();
+             b.pop_back();
+             return b;
+         }},
+        {"59 bytes",
+         [encoded] {
+             auto b = encoded();
+             b.push_back(1);
+             return b;
+         }},
+        {"count 16", damaged([](SavedGame& g) { g.count[12] = 16; })},
+        {"owner 2", damaged([](SavedGame& g) { g.owner[3] = 2; })},
+        {"14 White checkers", damaged([](SavedGame& g) { g.count[19] = 4; })},
+        {"16 Black checkers", damaged([](SavedGame& g) { g.barBlack = 1; })},
+        {"all White checkers off", damaged([](SavedGame& g) {
+             for (int p : {1, 12, 17, 19}) g.count[p] = 0;
+             g.offWhite = 15;
+         })},
+        {"die 7", damaged([](SavedGame& g) { g.dieA = 7; })},
+        {"one die 0", damaged([](SavedGame& g) { g.dieB = 0; })},
+        {"turn 2", damaged([](SavedGame& g) { g.turn = 2; })},
+        {"cube owner 5", damaged([](SavedGame& g) { g.cubeOwner = 5; })},
+        {"optCube 3", damaged([](SavedGame& g) { g.optCube = 3; })},
+        {"cube 6", damaged([](SavedGame& g) { g.cubeValue = 6; })},
+        {"cube 128", damaged([](SavedGame& g) { g.cubeValue = 128; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startTurn(game, Black, 5, 2);
+        game.moveBlackChecker(game.triangleOfPoint[13], Button::Left);  // a turn half played
+        game.optCube = true;
+        tmp.write("bad.sav", c.bytes());
+        const auto before = fingerprint(game);
+        const std::size_t messagesBefore = view.messages.size();
+        const std::size_t shownBefore = view.whiteShown.size() + view.blackShown.size();
+
+        EXPECT_FALSE(loadgame(game, tmp.file("bad.sav")));
+        EXPECT_EQ(fingerprint(game), before);
+        EXPECT_EQ(view.whiteShown.size() + view.blackShown.size(), shownBefore);
+        ASSERT_EQ(view.messages.size(), messagesBefore + 1);
+        EXPECT_EQ(view.messages.back().line1, "This file is not a saved game!");
+        EXPECT_EQ(view.messages.back().line2, "");
+        EXPECT_EQ(view.messages.back().kind, KindWarning);
+        EXPECT_FALSE(view.messages.back().ask);
+    }
+    {
+        SCOPED_TRACE("missing file");
+        const auto before = fingerprint(game);
+        EXPECT_FALSE(loadgame(game, tmp.file("missing.sav")));
+        EXPECT_EQ(fingerprint(game), before);
+        EXPECT_EQ(view.messages.back().line1, "This file is not a saved game!");
+    }
+}
+
+TEST_F(SaveLoad, ARefusedLoadWritesNoSettingsAndKeepsTheHistoryFile)
+{
+    tmp.write("bad.sav", std::vector<uint8_t>(58, 0));
+    tmp.write("history", {1});
+    EXPECT_FALSE(loadCommand(game, pick("bad.sav")));
+    EXPECT_FALSE(game.gameActive);
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("history")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("kv2.ini")));
+}
+
+TEST_F(SaveLoad, LoadStopsWhenTheResignationIsDeclinedOrTheDialogCancelled)
+{
+    startTurn(game, White, 3, 1);
+    int dialogs = 0;
+    const ChooseFile cancelled = [&dialogs] {
+        ++dialogs;
+        return std::optional<std::string>();
+    };
+
+    view.answers = {false};
+    EXPECT_FALSE(loadCommand(game, cancelled));
+    EXPECT_EQ(dialogs, 0) << "no dialog once the player keeps the game";
+    EXPECT_TRUE(game.gameActive);
+    EXPECT_EQ(view.messageCount("Do you want to resign?"), 1);
+
+    view.answers = {true};
+    EXPECT_FALSE(loadCommand(game, cancelled));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(game.gameActive) << "the resignation stands after a cancelled dialog";
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("kv2.ini")));
+}
+
+TEST_F(SaveLoad, MenuGuards)
+{
+    startTurn(game, White, 3, 1);
+    EXPECT_TRUE(saveAllowed(game));
+    EXPECT_TRUE(loadAllowed(game));
+
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> set;
+        bool save, load;
+    };
+    const Case cases[] = {
+        {"hourglass", [](Game& g) { g.hourglass = true; }, false, false},
+        {"busy", [](Game& g) { g.busy = true; }, false, false},
+        {"window open", [](Game& g) { g.secondaryWindowOpen = true; }, false, false},
+        {"no game", [](Game& g) { g.gameActive = false; }, false, true},
+        {"network game, own turn",
+         [](Game& g) {
+             g.optHumanOpponent = true;
+             g.optLocal = false;
+         },
+         true, false},
+        {"network game, peer's turn",
+         [](Game& g) {
+             g.optHumanOpponent = true;
+             g.optLocal = false;
+             g.turn = Black;
+         },
+         false, false},
+        {"local two persons, Black's turn",
+         [](Game& g) {
+             g.optHumanOpponent = true;
+             g.turn = Black;
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeView v;
+        Game g{v, random};
+        loadSettings(g, tmp.dir());
+        startTurn(g, White, 3, 1);
+        c.set(g);
+        EXPECT_EQ(saveAllowed(g), c.save);
+        EXPECT_EQ(loadAllowed(g), c.load);
+        int dialogs = 0;
+        const ChooseFile count = [&dialogs] {
+            ++dialogs;
+            return std::optional<std::string>();
+        };
+        saveCommand(g, count);
+        EXPECT_EQ(dialogs, c.save ? 1 : 0);
+    }
+}
