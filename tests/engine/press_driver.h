@@ -1,0 +1,78 @@
+// Plays a person's part through presses only: on each call it presses a
+// checker that can move (on its triangle or on the picture itself, with
+// either button), enters from the bar, or presses the empty board to pass
+// when nothing can move. It never checks the maximum-dice rule: a turn that
+// breaks it is sent back by the game and simply played again.
+#pragma once
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "engine/game.h"
+
+namespace kv2 {
+
+class PressDriver {
+public:
+    PressDriver(Game& game, uint32_t seed) : g_(game), rng_(seed) {}
+
+    std::mt19937& rng() { return rng_; }
+    int chance(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+    Button button() { return chance(2) ? Button::Left : Button::Right; }
+
+    // One press for the side on turn. Returns true if it was meant to move a checker.
+    bool press()
+    {
+        Side s = g_.turn;
+        Button b = button();
+        if (g_.pos.bar(s) > 0) {
+            if (!g_.canEnterFromBar()) {
+                g_.boardPressed(0, b);
+                return false;
+            }
+            int sprite = s == White ? g_.barImagesWhite[g_.pos.barWhite] : g_.barImagesBlack[g_.pos.barBlack];
+            if (s == White)
+                g_.whiteCheckerClicked(sprite, b);
+            else
+                g_.blackCheckerClicked(sprite, b);
+            return true;
+        }
+        std::vector<std::pair<int, Button>> options;
+        for (int t = 1; t <= 24; ++t) {
+            for (Button bb : {Button::Left, Button::Right})
+                if (wouldMove(s, t, bb)) options.emplace_back(t, bb);
+        }
+        if (options.empty()) {
+            g_.boardPressed(0, b);
+            return false;
+        }
+        auto [t, bb] = options[rng_() % options.size()];
+        int p = g_.triangleOfPoint[t];
+        if (chance(2)) {
+            g_.boardPressed(t, bb);
+        } else {
+            int sprite = g_.pointImages[p][g_.pos.pointCount[p]];
+            if (s == White)
+                g_.whiteCheckerClicked(sprite, bb);
+            else
+                g_.blackCheckerClicked(sprite, bb);
+        }
+        return true;
+    }
+
+    // The press on triangle t with button b would move a checker of side s.
+    bool wouldMove(Side s, int t, Button b) const
+    {
+        int p = g_.triangleOfPoint[t];
+        if (!g_.pos.has(p, s)) return false;
+        auto code = [&](int d) { return s == White ? g_.whiteTarget(t, d) : g_.blackTarget(t, d); };
+        return code(g_.pickDie(b != Button::Left)) != 0 || code(g_.pickDie(b == Button::Left)) != 0;
+    }
+
+private:
+    Game& g_;
+    std::mt19937 rng_;
+};
+
+}  // namespace kv2
