@@ -1,0 +1,472 @@
+// The settings dialog driven through its controls: the enabling, listening
+// and level rules, the clamping of "Match points", the score resets, the
+// locks of the preparation and of a connection, and what CLOSE writes.
+#include "ui/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "dialogs_qt_app.h"
+#include "engine/fake_view.h"
+#include "engine/game.h"
+#include "engine/random.h"
+#include "storage/settings_file.h"
+
+using namespace kv2;
+
+namespace {
+
+// Records what the dialog asks of the connection.
+class RecordingConnection : public ConnectionControl {
+public:
+    void setObserver(ConnectionObserver* o) override { observer = o; }
+    void call(const std::string& address) override { calls.push_back(address); }
+    void hangUp() override { ++hangUps; }
+    void setListening(bool on) override { listening.push_back(on); }
+    std::string localAddress() override { return "192.168.1.20"; }
+
+    ConnectionObserver* observer = nullptr;
+    std::vector<std::string> calls;
+    std::vector<bool> listening;
+    int hangUps = 0;
+};
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kv2test::qtApp();
+        ASSERT_TRUE(dir.isValid());
+        game.programDir = dir.path().toStdString() + "/";
+    }
+
+    SettingsDialog& make(ConnectionControl* conn = nullptr)
+    {
+        dialog = std::make_unique<SettingsDialog>(game, conn ? *conn : connection);
+        return *dialog;
+    }
+    SettingsDialog& makeShown(ConnectionControl* conn = nullptr)
+    {
+        make(conn).show();
+        return *dialog;
+    }
+
+    template <class T>
+    T* child(const char* name)
+    {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        if (!w) ADD_FAILURE() << "no control named " << name;
+        return w;
+    }
+    bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
+    void click(const char* name)
+    {
+        auto* button = child<QAbstractButton>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    FakeView view;
+    SeededRandom random{11};
+    Game game{view, random};
+    RecordingConnection connection;
+    OfflineConnection offline;
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsDialog> dialog;
+};
+
+TEST_F(SettingsDialogTest, PlaceCallAndListenFollowOpponentAndPlace)
+{
+    game.optHumanOpponent = false;
+    game.optLocal = true;
+    makeShown();
+    EXPECT_FALSE(enabled("placeGroup"));
+    EXPECT_FALSE(enabled("callButton"));
+    EXPECT_FALSE(enabled("listenBox"));
+
+    click("opponentHuman");
+    EXPECT_TRUE(game.optHumanOpponent);
+    EXPECT_TRUE(enabled("placeGroup"));
+    EXPECT_FALSE(enabled("callButton"));
+    EXPECT_FALSE(enabled("listenBox"));
+
+    click("placeNetwork");
+    EXPECT_FALSE(game.optLocal);
+    EXPECT_TRUE(enabled("callButton"));
+    EXPECT_TRUE(enabled("listenBox"));
+
+    click("opponentComputer");
+    EXPECT_FALSE(game.optHumanOpponent);
+    EXPECT_FALSE(enabled("placeGroup"));
+    EXPECT_FALSE(enabled("callButton"));
+    EXPECT_FALSE(enabled("listenBox"));
+    EXPECT_FALSE(game.optLocal) << "the place choice keeps its value while locked";
+}
+
+TEST_F(SettingsDialogTest, ListeningFollowsOpponentPlaceAndListen)
+{
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.optListen = true;
+    makeShown();
+    ASSERT_FALSE(connection.listening.empty());
+    EXPECT_TRUE(connection.listening.back()) << "listening starts with the dialog's creation";
+
+    click("placeLocal");
+    EXPECT_FALSE(connection.listening.back());
+    click("placeNetwork");
+    EXPECT_TRUE(connection.listening.back());
+    click("listenBox");
+    EXPECT_FALSE(game.optListen);
+    EXPECT_FALSE(connection.listening.back());
+    click("listenBox");
+    EXPECT_TRUE(connection.listening.back());
+    click("opponentComputer");
+    EXPECT_FALSE(connection.listening.back());
+}
+
+TEST_F(SettingsDialogTest, CallAndEndDriveTheConnection)
+{
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    makeShown();
+    child<QLineEdit>("callField")->setText(QStringLiteral("10.0.0.1"));
+    click("callButton");
+    click("endButton");
+    ASSERT_EQ(connection.calls.size(), 1u);
+    EXPECT_EQ(connection.calls[0], "10.0.0.1");
+    EXPECT_EQ(connection.hangUps, 1);
+    EXPECT_EQ(child<QLineEdit>("localIpField")->text(), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(child<QLineEdit>("callField")->maxLength(), 15);
+    EXPECT_EQ(child<QLineEdit>("nameField")->maxLength(), 20);
+}
+
+TEST_F(SettingsDialogTest, WithoutNetworkPlayCallAndListenReportError)
+{
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.optListen = false;
+    makeShown(&offline);
+    EXPECT_EQ(child<QLabel>("statusLabel")->text(), QStringLiteral("Status"));
+    child<QLineEdit>("callField")->setText(QStringLiteral("192.168.1.20"));
+    click("callButton");
+    EXPECT_EQ(child<QLabel>("statusLabel")->text(), QStringLiteral("Error!"));
+
+    dialog->setStatus("Status");
+    click("listenBox");
+    EXPECT_EQ(child<QLabel>("statusLabel")->text(), QStringLiteral("Error!"));
+}
+
+TEST_F(SettingsDialogTest, LevelRuleEnablesTheControlsOfTheChosenLevel)
+{
+    const struct {
+        const char* radio;
+        int level;
+        bool sliders, thinking, netType;
+    } cases[] = {{"level2", 2, false, true, false},
+                 {"level3", 3, false, false, true},
+                 {"level1", 1, true, false, false}};
+    makeShown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        click(c.radio);
+        EXPECT_EQ(game.optLevel, c.level);
+        for (const char* slider : {"attackSlider", "riskSlider", "strategySlider"})
+            EXPECT_EQ(enabled(slider), c.sliders) << slider;
+        EXPECT_EQ(enabled("thinkingSlow"), c.thinking);
+        EXPECT_EQ(enabled("netAggressive"), c.netType);
+    }
+}
+
+TEST_F(SettingsDialogTest, LevelRuleAppliesAtCreationAndSliderValuesStay)
+{
+    game.optLevel = 1;
+    makeShown();
+    child<QSlider>("attackSlider")->setValue(-2);
+    child<QSlider>("riskSlider")->setValue(1);
+    EXPECT_EQ(game.optAttack, -2);
+    EXPECT_EQ(game.optRisk, 1);
+    click("level3");
+    EXPECT_FALSE(enabled("attackSlider"));
+    EXPECT_EQ(game.optAttack, -2);
+    EXPECT_EQ(child<QSlider>("attackSlider")->value(), -2);
+
+    dialog.reset();
+    game.optLevel = 2;
+    game.optStrategy = 2;
+    makeShown();
+    EXPECT_FALSE(enabled("strategySlider"));
+    EXPECT_EQ(child<QSlider>("strategySlider")->value(), 2);
+    EXPECT_TRUE(enabled("thinkingFast"));
+    EXPECT_FALSE(enabled("netNormal"));
+}
+
+TEST_F(SettingsDialogTest, MatchPointsAreClampedTo1Through255)
+{
+    const struct {
+        const char* typed;
+        int expected;
+    } cases[] = {{"300", 255}, {"0", 1}, {"256", 255}, {"42", 42}, {"255", 255}, {"1", 1}};
+    makeShown();
+    auto* points = child<QSpinBox>("matchPoints");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        points->selectAll();
+        QTest::keyClicks(points, QString::fromLatin1(c.typed));
+        QTest::keyClick(points, Qt::Key_Return);  // leaving the field finishes the edit
+        EXPECT_EQ(points->value(), c.expected);
+        EXPECT_EQ(game.matchLength, c.expected);
+    }
+
+    points->setValue(255);
+    points->stepUp();
+    EXPECT_EQ(points->value(), 255);
+    points->setValue(1);
+    points->stepDown();
+    EXPECT_EQ(points->value(), 1);
+    EXPECT_EQ(game.matchLength, 1);
+}
+
+TEST_F(SettingsDialogTest, ResetButtonsClearTheirOwnScoresOnly)
+{
+    game.gamePointsWhite = 70000;
+    game.gamePointsBlack = 12;
+    game.gamesWonWhite = 300;
+    game.gamesWonBlack = 4;
+    game.matchScoreWhite = 3;
+    game.matchScoreBlack = 2;
+    game.matchesWonWhite = 5;
+    game.matchesWonBlack = 6;
+    game.crawfordGame = 9;
+    makeShown();
+
+    click("resetGamesButton");
+    EXPECT_EQ(game.gamePointsWhite, 0u);
+    EXPECT_EQ(game.gamePointsBlack, 0u);
+    EXPECT_EQ(game.gamesWonWhite, 0);
+    EXPECT_EQ(game.gamesWonBlack, 0);
+    EXPECT_EQ(game.matchScoreWhite, 3);
+    EXPECT_EQ(game.matchesWonBlack, 6);
+    EXPECT_EQ(game.crawfordGame, 9);
+
+    click("resetMatchesButton");
+    EXPECT_EQ(game.matchScoreWhite, 0);
+    EXPECT_EQ(game.matchScoreBlack, 0);
+    EXPECT_EQ(game.matchesWonWhite, 0);
+    EXPECT_EQ(game.matchesWonBlack, 0);
+    EXPECT_EQ(game.crawfordGame, 0) << "the Crawford marker of a match in progress goes too";
+}
+
+TEST_F(SettingsDialogTest, ShowingDuringAGameLocksTheRulesAndAfterItUnlocks)
+{
+    const char* const lockedInGame[] = {
+        "playGroup",     "diceGroup",       "cubeBox",          "jacobyBox",
+        "crawfordBox",   "matchPoints",     "resetGamesButton", "resetMatchesButton",
+        "opponentGroup", "placeGroup",      "level1",           "level2",
+        "level3",        "alwaysAcceptBox", "noBackgammonBox"};
+    const char* const freeInGame[] = {"attackSlider",    "speedSlow",      "barDotsBox",
+                                      "autoHideChatBox", "soundBox",       "volumeButton",
+                                      "skinModern",      "firstMoveGroup", "closeButton"};
+    game.optHumanOpponent = true;
+    game.optLevel = 1;
+    game.gameActive = true;
+    makeShown();
+    for (const char* name : lockedInGame) EXPECT_FALSE(enabled(name)) << name;
+    for (const char* name : freeInGame) EXPECT_TRUE(enabled(name)) << name;
+
+    dialog->closeDialog();
+    game.gameActive = false;
+    game.optCube = false;  // as a loaded game may leave it
+    dialog->show();
+    for (const char* name : lockedInGame) EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_FALSE(child<QCheckBox>("cubeBox")->isChecked());
+}
+
+TEST_F(SettingsDialogTest, ShowingWhileConnectedLocksTheNetworkGameChoices)
+{
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.netConnected = true;
+    makeShown();
+    for (const char* name : {"playGroup", "opponentGroup", "placeGroup", "firstMoveGroup", "diceGroup",
+                             "cubeBox", "jacobyBox", "crawfordBox"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("matchPoints"));
+    EXPECT_TRUE(enabled("level2"));
+}
+
+TEST_F(SettingsDialogTest, ConnectionLocksNetworkGameOptionsAndKeepsThemAfterwards)
+{
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.optMatch = true;
+    game.optCube = false;
+    game.optJacoby = false;
+    game.optCrawford = false;
+    game.optAutoDice = false;
+    game.optAlternate = false;
+    makeShown();
+    ASSERT_EQ(connection.observer, dialog.get());
+
+    connection.observer->connectionUp();
+    EXPECT_FALSE(game.optMatch);
+    EXPECT_TRUE(game.optCube);
+    EXPECT_TRUE(game.optJacoby);
+    EXPECT_FALSE(game.optCrawford) << "Crawford keeps its value";
+    EXPECT_TRUE(game.optAutoDice);
+    EXPECT_TRUE(game.optAlternate);
+    EXPECT_TRUE(child<QRadioButton>("playGame")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("jacobyBox")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("diceAutomatic")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("firstAlternate")->isChecked());
+    for (const char* name : {"opponentGroup", "placeGroup", "callButton", "listenBox", "playGroup", "cubeBox",
+                             "jacobyBox", "crawfordBox", "diceGroup", "firstMoveGroup"})
+        EXPECT_FALSE(enabled(name)) << name;
+
+    connection.observer->connectionDown();
+    for (const char* name : {"opponentGroup", "placeGroup", "callButton", "listenBox", "playGroup", "cubeBox",
+                             "jacobyBox", "crawfordBox", "diceGroup", "firstMoveGroup"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_TRUE(game.optJacoby);
+    EXPECT_TRUE(child<QRadioButton>("firstAlternate")->isChecked());
+
+    connection.observer->setCallerAddress("10.0.0.9");
+    EXPECT_EQ(child<QLineEdit>("callerField")->text(), QStringLiteral("10.0.0.9"));
+}
+
+TEST_F(SettingsDialogTest, CheckerSpeedShowsTheStoredStepOrMedium)
+{
+    const struct {
+        uint16_t step;
+        const char* radio;
+    } cases[] = {{4, "speedSlow"},
+                 {10, "speedMedium"},
+                 {16, "speedFast"},
+                 {10000, "speedInstant"},
+                 {7, "speedMedium"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        game.slideStep = c.step;
+        make();
+        EXPECT_TRUE(child<QRadioButton>(c.radio)->isChecked());
+        EXPECT_EQ(game.slideStep, c.step) << "showing a value writes nothing";
+    }
+    dialog->show();
+    click("speedFast");
+    EXPECT_EQ(game.slideStep, 16);
+    click("speedInstant");
+    EXPECT_EQ(game.slideStep, 10000);
+}
+
+TEST_F(SettingsDialogTest, ControlsWriteTheirOptionsAtOnce)
+{
+    makeShown();
+    const struct {
+        const char* box;
+        bool GameState::*option;
+    } boxes[] = {{"barDotsBox", &GameState::optBarDots},
+                 {"barNumbersBox", &GameState::optBarNumbers},
+                 {"borneOffBox", &GameState::optShowBorneOff},
+                 {"pipsBox", &GameState::optShowPips},
+                 {"localTimeBox", &GameState::optLocalTime},
+                 {"durationBox", &GameState::optGameDuration},
+                 {"chatLinesBox", &GameState::optChatLines},
+                 {"autoHideChatBox", &GameState::optAutoHideChat},
+                 {"soundBox", &GameState::optSound},
+                 {"alwaysAcceptBox", &GameState::optAlwaysAccept},
+                 {"noBackgammonBox", &GameState::optNoBackgammon},
+                 {"cubeBox", &GameState::optCube},
+                 {"jacobyBox", &GameState::optJacoby},
+                 {"crawfordBox", &GameState::optCrawford}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        const bool before = game.*(b.option);
+        click(b.box);
+        EXPECT_EQ(game.*(b.option), !before);
+        click(b.box);
+        EXPECT_EQ(game.*(b.option), before);
+    }
+    click("playMatch");
+    EXPECT_TRUE(game.optMatch);
+    click("diceManual");
+    EXPECT_FALSE(game.optAutoDice);
+    click("firstAlternate");
+    EXPECT_TRUE(game.optAlternate);
+    click("skinModern");
+    EXPECT_TRUE(game.optSkinModern);
+    click("thinkingSlow");
+    EXPECT_FALSE(game.optSlowThinking) << "locked at level 1";
+    click("level2");
+    click("thinkingSlow");
+    EXPECT_TRUE(game.optSlowThinking);
+    click("level3");
+    click("netAggressive");
+    EXPECT_FALSE(game.optNetNormal);
+}
+
+TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
+{
+    QWidget board;
+    board.setEnabled(false);  // as TUNE leaves it
+    std::vector<bool> applied;
+    makeShown();
+    dialog->setMainWindow(&board);
+    dialog->setApplyDisplay([&](bool skinChanged) { applied.push_back(skinChanged); });
+
+    child<QLineEdit>("nameField")->setText(QStringLiteral("Ana"));
+    child<QLineEdit>("callField")->setText(QStringLiteral("10.0.0.7"));
+    click("speedSlow");
+    click("soundBox");
+    click("playMatch");
+    click("skinModern");
+    child<QSlider>("riskSlider")->setValue(-1);
+    click("closeButton");
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(board.isEnabled());
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_TRUE(applied[0]) << "the skin changed while the dialog was open";
+
+    GameState stored;
+    loadSettings(stored, game.programDir);
+    EXPECT_EQ(stored.playerName, "Ana");
+    EXPECT_EQ(stored.peerAddress, "10.0.0.7");
+    EXPECT_EQ(stored.slideStep, 4);
+    EXPECT_FALSE(stored.optSound);
+    EXPECT_TRUE(stored.optMatch);
+    EXPECT_TRUE(stored.optSkinModern);
+    EXPECT_EQ(stored.optRisk, -1);
+
+    // A close request from the desktop takes the same road; the skin is unchanged now.
+    dialog->show();
+    child<QLineEdit>("nameField")->setText(QStringLiteral("Bo"));
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_FALSE(applied[1]);
+    loadSettings(stored, game.programDir);
+    EXPECT_EQ(stored.playerName, "Bo");
+}
+
+TEST_F(SettingsDialogTest, FieldsStartFromTheStoredNameAndAddress)
+{
+    game.playerName = "Korv\xe9la";  // one Latin-1 character, as the file stores it
+    game.peerAddress = "192.168.1.20";
+    make();
+    EXPECT_EQ(child<QLineEdit>("nameField")->text(), QString::fromUtf8("Korv\u00e9la"));
+    EXPECT_EQ(dialog->nameFieldText(), game.playerName);
+    EXPECT_EQ(dialog->addressFieldText(), "192.168.1.20");
+}
+
+}  // namespace

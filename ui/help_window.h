@@ -1,0 +1,79 @@
+// HelpWindow: the help pages in an HTML viewer with page buttons, a scroll
+// thumb of our own (the viewer shows no scroll bars) and the Website and Mail
+// links. Created hidden at start-up; HELP shows it with the first page.
+// The thumb and the viewer follow each other: a drag scrolls the page at
+// once, and a timer moves the thumb after wheel or keyboard scrolling.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+
+namespace kv2 {
+
+// The product's addresses, opened through the desktop.
+inline constexpr const char* kWebsiteUrl = "https://korvela2.example.org/";
+inline constexpr const char* kSupportMail = "support@korvela2.example.org";
+
+// The page files in the program folder, in the order of their buttons.
+inline constexpr const char* kHelpPages[] = {"help.htm", "help2.htm", "help3.htm", "help4.htm", "neural.htm"};
+
+// The thumb's track: its top moves between these two positions.
+inline constexpr int kThumbTop = 57;
+inline constexpr int kThumbBottom = 555;
+inline constexpr int kThumbTrack = kThumbBottom - kThumbTop;  // 498
+
+// Thumb position for a viewer scroll position, and the reverse.
+int thumbTopForScroll(int position, int maximum);
+int scrollForThumbTop(int top, int maximum);
+
+class HelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // programDir: the folder of the page files, with a trailing separator.
+    // followIntervalMs: how often the thumb checks the viewer (757 ms).
+    explicit HelpWindow(const QString& programDir, QWidget* parent = nullptr, int followIntervalMs = 757);
+
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+
+    // HELP: first page, thumb on top, viewer focused, window in front.
+    void openHelp();
+    // A page button: empties the viewer, puts the thumb on top and loads the
+    // page; a missing or empty file leaves the viewer empty.
+    void showPage(const QString& fileName);
+    // CLOSE and a close request: hide, give the main window back its input.
+    void closeWindow();
+
+    QTextBrowser* viewer() const { return viewer_; }
+    QPushButton* thumb() const { return thumb_; }
+    // Moves the thumb as a drag would, to the given top, and scrolls to match.
+    void dragThumbTo(int top);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void loadPage(const QString& fileName);
+    void followViewer();
+    void openWebsite();
+    void openMail();
+
+    QString programDir_;
+    QWidget* mainWindow_ = nullptr;
+    QPixmap background_;
+    QTextBrowser* viewer_ = nullptr;
+    QPushButton* thumb_ = nullptr;
+    QTimer* followTimer_ = nullptr;
+    bool dragging_ = false;
+    int dragAnchorY_ = 0;
+    int lastScroll_ = 0;
+};
+
+}  // namespace kv2

@@ -1,0 +1,143 @@
+// SettingsDialog: the one window where the player changes the options, resets
+// the scores and makes or ends a network connection. Created once after the
+// settings file has been read, it lives until the program ends and is only
+// shown (TUNE) and hidden (CLOSE). Every control writes its option into the
+// game state the moment it is used; the settings file is written at CLOSE.
+// The network connection is driven from here but owned elsewhere.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "engine/game.h"
+#include "ui/connection_control.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+namespace kv2 {
+
+class SettingsDialog : public QWidget, public ConnectionObserver {
+    Q_OBJECT
+
+public:
+    // `connection` must outlive the dialog.
+    SettingsDialog(Game& game, ConnectionControl& connection, QWidget* parent = nullptr);
+    ~SettingsDialog() override;
+
+    // The window that is disabled while the dialog is open and enabled again
+    // at CLOSE (the board window).
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    // vizibile: applies the display options to the board after CLOSE; the
+    // argument says whether the skin differs from the one at showing.
+    void setApplyDisplay(std::function<void(bool skinChanged)> apply) { applyDisplay_ = std::move(apply); }
+
+    // The closing steps of CLOSE and of a close request: hide, saveopt,
+    // enable the main window, vizibile.
+    void closeDialog();
+
+    // The texts of the name and call fields, as the settings file stores them
+    // (single-byte characters). saveopt takes them from here.
+    std::string nameFieldText() const;
+    std::string addressFieldText() const;
+
+    // ConnectionObserver
+    void setStatus(const std::string& text) override;
+    void setCallerAddress(const std::string& address) override;
+    void connectionUp() override;
+    void connectionDown() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildControls();
+    void setControlsFromState();
+    void connectControls();
+    void prepareForShowing();
+    void applyEnablingRules();
+    void applyListeningRule();
+    void applyLevelRule();
+    void clampMatchPoints();
+    void openVolumeControl();
+    void mailLocalAddress();
+
+    Game& game_;
+    ConnectionControl& connection_;
+    QWidget* mainWindow_ = nullptr;
+    std::function<void(bool)> applyDisplay_;
+    QPixmap background_;
+    bool skinAtShowing_ = false;
+    bool closing_ = false;
+
+    QLineEdit* nameField_ = nullptr;
+    QGroupBox* opponentGroup_ = nullptr;
+    QRadioButton* opponentHuman_ = nullptr;
+    QRadioButton* opponentComputer_ = nullptr;
+    QGroupBox* placeGroup_ = nullptr;
+    QRadioButton* placeLocal_ = nullptr;
+    QRadioButton* placeNetwork_ = nullptr;
+    QLineEdit* callField_ = nullptr;
+    QPushButton* callButton_ = nullptr;
+    QPushButton* endButton_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLineEdit* callerField_ = nullptr;
+    QCheckBox* listenBox_ = nullptr;
+    QPushButton* mailIpButton_ = nullptr;
+    QLineEdit* localIpField_ = nullptr;
+    QGroupBox* playGroup_ = nullptr;
+    QRadioButton* playGame_ = nullptr;
+    QRadioButton* playMatch_ = nullptr;
+    QSpinBox* matchPoints_ = nullptr;
+    QCheckBox* cubeBox_ = nullptr;
+    QCheckBox* jacobyBox_ = nullptr;
+    QCheckBox* crawfordBox_ = nullptr;
+    QCheckBox* alwaysAcceptBox_ = nullptr;
+    QCheckBox* noBackgammonBox_ = nullptr;
+    QButtonGroup* speedGroup_ = nullptr;
+    QCheckBox* barDotsBox_ = nullptr;
+    QCheckBox* barNumbersBox_ = nullptr;
+    QCheckBox* borneOffBox_ = nullptr;
+    QCheckBox* pipsBox_ = nullptr;
+    QCheckBox* localTimeBox_ = nullptr;
+    QCheckBox* durationBox_ = nullptr;
+    QCheckBox* chatLinesBox_ = nullptr;
+    QCheckBox* autoHideChatBox_ = nullptr;
+    QGroupBox* diceGroup_ = nullptr;
+    QRadioButton* diceAutomatic_ = nullptr;
+    QRadioButton* diceManual_ = nullptr;
+    QCheckBox* soundBox_ = nullptr;
+    QPushButton* volumeButton_ = nullptr;
+    QGroupBox* firstMoveGroup_ = nullptr;
+    QRadioButton* firstAlternate_ = nullptr;
+    QRadioButton* firstRoll_ = nullptr;
+    QRadioButton* skinClassic_ = nullptr;
+    QRadioButton* skinModern_ = nullptr;
+    QPushButton* resetGamesButton_ = nullptr;
+    QPushButton* resetMatchesButton_ = nullptr;
+    QGroupBox* styleGroup_ = nullptr;
+    QButtonGroup* levelGroup_ = nullptr;
+    QSlider* attackSlider_ = nullptr;
+    QSlider* riskSlider_ = nullptr;
+    QSlider* strategySlider_ = nullptr;
+    QWidget* thinkingBox_ = nullptr;
+    QRadioButton* thinkingFast_ = nullptr;
+    QRadioButton* thinkingSlow_ = nullptr;
+    QWidget* netTypeBox_ = nullptr;
+    QRadioButton* netNormal_ = nullptr;
+    QRadioButton* netAggressive_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};
+
+}  // namespace kv2

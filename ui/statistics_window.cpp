@@ -1,0 +1,278 @@
+#include "ui/statistics_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/art_names.h"
+#include "ui/window_art.h"
+
+namespace kv2 {
+
+namespace {
+
+const QColor kCellColour(208, 224, 255);
+const QColor kFixedColour(82, 151, 226);
+const QColor kStripeColour(212, 231, 255);
+const QColor kCloseFace(83, 194, 255);
+const QColor kNavy(0, 0, 128);
+
+const QColor kChartBackground(0, 128, 224);
+const QColor kGridLine(0, 96, 192);
+const QColor kGridFirst(0, 16, 96);
+const QColor kGridLast(64, 208, 240);
+
+// The histories hold the pip count at roll k in entry k (1..660).
+constexpr int kHistoryLength = 660;
+
+int largestEntry(const uint16_t (&history)[661])
+{
+    return *std::max_element(history + 1, history + kHistoryLength + 1);
+}
+
+// Rounds to the nearest integer with halves to even (the default rounding mode).
+long long roundHalfEven(double x)
+{
+    return static_cast<long long>(std::nearbyint(x));
+}
+
+QString fixed3Text(double x, const QLocale& locale)
+{
+    return locale.toString(x, 'f', 3);
+}
+
+}  // namespace
+
+QString percentText(double x)
+{
+    return QString::number(roundHalfEven(100.0 * x)) + QLatin1Char('%');
+}
+
+QString fixed2Text(double x, const QLocale& locale)
+{
+    // Three significant digits first, then two decimals: 0.12345 -> 0.12,
+    // 1.23456 -> 1.23, 12.345 -> 12.30.
+    const double rounded = QString::number(x, 'g', 3).toDouble();
+    return locale.toString(rounded, 'f', 2);
+}
+
+StatisticsTable statisticsTable(const GameState& g, const QLocale& locale)
+{
+    StatisticsTable t;
+    const char* const headings[] = {"", "WHITE", "BLACK", "WHITE-", "BLACK-"};
+    for (int c = 0; c < kStatColumns; ++c) t.cell[0][c] = QString::fromLatin1(headings[c]);
+
+    const char* const captions[] = {"",
+                                    " Chances <single>",
+                                    " Chances <double>",
+                                    " Chances <triple>",
+                                    " Game turns",
+                                    " Average dice",
+                                    " Equal dice",
+                                    " Game equity",
+                                    " Cube equity",
+                                    " Pips",
+                                    " Maximum pips"};
+    for (int r = 1; r <= 10; ++r) t.cell[r][0] = QString::fromLatin1(captions[r]);
+
+    auto row = [&t](int r, const QString& a, const QString& b, const QString& c = {}, const QString& d = {}) {
+        t.cell[r][1] = a;
+        t.cell[r][2] = b;
+        t.cell[r][3] = c;
+        t.cell[r][4] = d;
+    };
+    row(1, percentText(g.chanceWhite), percentText(g.chanceBlack), percentText(g.prevChanceWhite),
+        percentText(g.prevChanceBlack));
+    row(2, percentText(g.gammonChanceWhite), percentText(g.gammonChanceBlack),
+        percentText(g.prevGammonChanceWhite), percentText(g.prevGammonChanceBlack));
+    row(3, percentText(g.backgammonChanceWhite), percentText(g.backgammonChanceBlack),
+        percentText(g.prevBackgammonChanceWhite), percentText(g.prevBackgammonChanceBlack));
+    row(4, QString::number(g.turnsWhite), QString::number(g.turnsBlack));
+    row(5, fixed3Text(g.avgDiceWhite, locale), fixed3Text(g.avgDiceBlack, locale));
+    row(6, QString::number(g.doublesWhite), QString::number(g.doublesBlack));
+    row(7, fixed2Text(g.chanceWhite + g.gammonChanceWhite + g.backgammonChanceWhite, locale),
+        fixed2Text(g.chanceBlack + g.gammonChanceBlack + g.backgammonChanceBlack, locale),
+        fixed2Text(g.prevChanceWhite + g.prevGammonChanceWhite + g.prevBackgammonChanceWhite, locale),
+        fixed2Text(g.prevChanceBlack + g.prevGammonChanceBlack + g.prevBackgammonChanceBlack, locale));
+    row(8, fixed2Text(g.cubeEquityWhite, locale), fixed2Text(g.cubeEquityBlack, locale),
+        fixed2Text(g.prevCubeEquityWhite, locale), fixed2Text(g.prevCubeEquityBlack, locale));
+    row(9, QString::number(g.pipWhite), QString::number(g.pipBlack), QString::number(g.prevPipWhite),
+        QString::number(g.prevPipBlack));
+    row(10, QString::number(largestEntry(g.pipHistoryWhite)),
+        QString::number(largestEntry(g.pipHistoryBlack)));
+    return t;
+}
+
+int pipChartStep(const GameState& g)
+{
+    // Entry k of the history is roll k; the step halves as soon as either side
+    // has rolled past what fits at the wider step (82, 165 and 330 rolls).
+    const int firstUnfitting[] = {82, 165, 330};
+    const int steps[] = {8, 4, 2};
+    for (int i = 0; i < 3; ++i) {
+        const int k = firstUnfitting[i];
+        if (g.pipHistoryWhite[k] == 0 && g.pipHistoryBlack[k] == 0) return steps[i];
+    }
+    return 1;
+}
+
+QImage drawPipChart(const GameState& g)
+{
+    QImage image(kPipChartWidth, kPipChartHeight, QImage::Format_RGB32);
+    image.fill(kChartBackground);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // Grid lines run up to, not including, the far edge, as a pen that moves
+    // to one corner and draws to the next.
+    const int lastY = 180, lastX = 660;
+    for (int y = 0; y <= lastY; y += 30) {
+        painter.setPen(y == 0 ? kGridFirst : (y == lastY ? kGridLast : kGridLine));
+        painter.drawLine(0, y, kPipChartWidth - 1, y);
+    }
+    for (int x = 0; x <= lastX; x += 30) {
+        painter.setPen(x == 0 ? kGridFirst : (x == lastX ? kGridLast : kGridLine));
+        painter.drawLine(x, 0, x, lastY - 1);
+    }
+
+    if (g.turnsWhite <= 2 || g.turnsBlack <= 2) return image;
+
+    int maxPips = std::max(largestEntry(g.pipHistoryWhite), largestEntry(g.pipHistoryBlack));
+    if (maxPips == 0) maxPips = 1;
+    const int step = pipChartStep(g);
+
+    auto drawHistory = [&](const uint16_t(&history)[661], int turns, const QColor& colour) {
+        const int n = std::min(turns, 659 / step);
+        QPolygon line;
+        for (int k = 0; k < n; ++k) {
+            const long long v = roundHalfEven(double(history[k + 1]) * 178.0 / maxPips);
+            line << QPoint(step * k + 1, 179 - int(v));
+        }
+        painter.setPen(QPen(colour, 1));
+        if (line.size() == 1)
+            painter.drawPoint(line.first());
+        else
+            painter.drawPolyline(line);
+    };
+    drawHistory(g.pipHistoryBlack, g.turnsBlack, Qt::black);
+    drawHistory(g.pipHistoryWhite, g.turnsWhite, Qt::white);
+    return image;
+}
+
+StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), game_(game)
+{
+    setObjectName(QStringLiteral("statisticsWindow"));
+    setWindowTitle(QStringLiteral("Statistical information"));
+    setFixedSize(kWindowWidth, kWindowHeight);
+    background_ = windowBackground(QString::fromLatin1(art::statisticsBackground));
+
+    auto* title = new QLabel(QStringLiteral("Statistical information"), this);
+    title->setGeometry(122, 18, 259, 32);
+    title->setFont(titleFont(27));
+    title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+
+    table_ = new QTableWidget(kStatRows, kStatColumns, this);
+    table_->setObjectName(QStringLiteral("statisticsTable"));
+    table_->setGeometry(49, 80, 660, 273);
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setGridStyle(Qt::SolidLine);
+    table_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #5e86c4; background-color: %1; }")
+                              .arg(kCellColour.name()));
+    for (int c = 0; c < kStatColumns; ++c) table_->setColumnWidth(c, 131);
+    for (int r = 0; r < kStatRows; ++r) table_->setRowHeight(r, 20);
+
+    QFont cellFont = table_->font();
+    cellFont.setPointSize(10);
+    QFont headFont = cellFont;
+    headFont.setBold(true);
+    for (int r = 0; r < kStatRows; ++r) {
+        for (int c = 0; c < kStatColumns; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled);
+            const bool fixed = (r == 0 || c == 0);
+            item->setBackground(fixed ? kFixedColour : (r % 2 == 1 ? kStripeColour : kCellColour));
+            item->setFont(r == 0 ? headFont : cellFont);
+            item->setTextAlignment(c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+            if (r == 0) item->setForeground((c == 1 || c == 3) ? Qt::white : Qt::black);
+            table_->setItem(r, c, item);
+        }
+    }
+
+    chart_ = new QLabel(this);
+    chart_->setObjectName(QStringLiteral("pipChart"));
+    chart_->setGeometry(49, 368, kPipChartWidth, kPipChartHeight);
+
+    auto* pips = new QLabel(QStringLiteral("Pips"), this);
+    pips->move(20, 372);
+    auto* turns = new QLabel(QStringLiteral("Turns"), this);
+    turns->move(682, 552);
+    for (QLabel* caption : {pips, turns}) {
+        caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kNavy.name()));
+        caption->adjustSize();
+    }
+
+    closeButton_ = new QPushButton(QStringLiteral("CLOSE"), this);
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
+    closeButton_->setGeometry(336, 560, 85, 29);
+    styleFlatButton(closeButton_, kCloseFace, true);
+    connect(closeButton_, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    fill();
+    centreOnScreen(this);
+}
+
+void StatisticsWindow::showAndFill()
+{
+    centreOnScreen(this);
+    show();
+    raise();
+    activateWindow();
+    QCoreApplication::processEvents();
+    fill();
+}
+
+void StatisticsWindow::fill()
+{
+    const StatisticsTable t = statisticsTable(game_);
+    for (int r = 0; r < kStatRows; ++r)
+        for (int c = 0; c < kStatColumns; ++c) table_->item(r, c)->setText(t.cell[r][c]);
+    chart_->setPixmap(QPixmap::fromImage(drawPipChart(game_)));
+}
+
+void StatisticsWindow::closeWindow()
+{
+    hide();
+    if (mainWindow_) {
+        mainWindow_->setEnabled(true);
+        mainWindow_->activateWindow();
+        mainWindow_->setFocus();
+    }
+}
+
+void StatisticsWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    closeWindow();
+}
+
+void StatisticsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+}
+
+}  // namespace kv2

@@ -1,0 +1,76 @@
+// StatisticsWindow: the STAT command's snapshot of the current game: a table
+// of chances, equities, turns, dice and pips for both sides (with the values
+// before the latest recalculation), and a chart of both pip counts turn by
+// turn. Created hidden at start-up; filled each time it is opened and not
+// updated while open.
+#pragma once
+
+#include <QImage>
+#include <QLocale>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "engine/game_state.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kv2 {
+
+inline constexpr int kStatRows = 13;
+inline constexpr int kStatColumns = 5;
+inline constexpr int kPipChartWidth = 661;
+inline constexpr int kPipChartHeight = 181;
+
+// The cell texts of the table; row 0 holds the headings, column 0 the row
+// captions; rows 11 and 12 stay empty. Numbers use the locale's separator.
+struct StatisticsTable {
+    QString cell[kStatRows][kStatColumns];
+};
+StatisticsTable statisticsTable(const GameState& game, const QLocale& locale = QLocale());
+
+// 100·x rounded to the nearest integer, halves to even.
+QString percentText(double x);
+// Fixed-point with two decimals after rounding to three significant digits.
+QString fixed2Text(double x, const QLocale& locale = QLocale());
+
+// Pixels per turn on the chart: 8, 4, 2 or 1, the widest step at which the
+// longer of the two recorded histories still fits.
+int pipChartStep(const GameState& game);
+// The chart picture: grid, then Black's and White's pip histories once both
+// sides have rolled more than twice.
+QImage drawPipChart(const GameState& game);
+
+class StatisticsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StatisticsWindow(const GameState& game, QWidget* parent = nullptr);
+
+    // The window disabled while this one is open and given back the focus at
+    // CLOSE (the board window).
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+
+    // STAT: show in front, let pending events run, then fill table and chart.
+    void showAndFill();
+    // Writes the current values into the table and redraws the chart.
+    void fill();
+    // CLOSE and a close request: hide, enable the main window, give it the focus.
+    void closeWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const GameState& game_;
+    QWidget* mainWindow_ = nullptr;
+    QPixmap background_;
+    QTableWidget* table_ = nullptr;
+    QLabel* chart_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};
+
+}  // namespace kv2
