@@ -183,6 +183,14 @@ TEST_F(ComputerPlayer, OnlyTheHigherDieWhenEitherButNotBothCanBePlayed)
     // 6 (13/7) and 5 (13/8, hitting) are each playable, but never both (2 is
     // White's). The hit scores better, yet the 6 must be played.
     const Position p = makePosition({{13, 1}, {1, 14}}, {{8, 1}, {2, 2}, {20, 12}});
+    Position run = p, hit = p;
+    ASSERT_TRUE(applyPlay(run, Black, play({{13, 6}})));
+    ASSERT_TRUE(applyPlay(hit, Black, play({{13, 5}})));
+    auto c = std::make_unique<EvalContext>();
+    c->nets = nets.get();
+    c->prepare(EvalOptions{}, classifyLag(Black, p), 0, pipCount(p, White), pipCount(p, Black), 5, 6);
+    ASSERT_GT(blackCandidateScore(*c, hit), blackCandidateScore(*c, run));
+
     ScriptedRandom r;
     for (int level : {1, 2}) {
         EXPECT_PRED2(samePlay, ai->choosePlay(request(p, 5, 6, level), r), play({{13, 6}}))
