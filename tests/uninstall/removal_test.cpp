@@ -32,7 +32,7 @@ public:
     void information(const QString& text) override { informations << text; }
 };
 
-class Removal_ : public ::testing::Test {
+class RemovalRun : public ::testing::Test {
 protected:
     QTemporaryDir install;
     QTemporaryDir outside;  // a neighbour the list must never reach
@@ -84,7 +84,7 @@ TEST(RemovalEntries, LinesOfTheListBecomeEntries)
     }
 }
 
-TEST_F(Removal_, DeletesExactlyTheListedFilesAndKeepsItself)
+TEST_F(RemovalRun, DeletesExactlyTheListedFilesAndKeepsItself)
 {
     for (const char* name : {"kvl2", "nn1.bin", "help.htm", "data/nn2.bin", "extra.txt", "last"})
         touch(at(name));
@@ -105,7 +105,7 @@ TEST_F(Removal_, DeletesExactlyTheListedFilesAndKeepsItself)
     EXPECT_EQ(prompts.informations, QStringList{"Korvela 2 uninstalled."});
 }
 
-TEST_F(Removal_, TheProtectedNameIsComparedExactly)
+TEST_F(RemovalRun, TheProtectedNameIsComparedExactly)
 {
     const QString self = kProtectedEntry;
     const QString other = self == "uninstall" ? "uninstall.exe" : "uninstall";
@@ -122,7 +122,7 @@ TEST_F(Removal_, TheProtectedNameIsComparedExactly)
     EXPECT_FALSE(exists(self + " "));
 }
 
-TEST_F(Removal_, EntriesThatEscapeTheFolderAreNeverDeleted)
+TEST_F(RemovalRun, EntriesThatEscapeTheFolderAreNeverDeleted)
 {
     touch(outside.path() + "/victim.txt");
     touch(outside.path() + "/linked.txt");
@@ -153,7 +153,7 @@ TEST_F(Removal_, EntriesThatEscapeTheFolderAreNeverDeleted)
     EXPECT_TRUE(prompts.confirmations.isEmpty());
 }
 
-TEST_F(Removal_, AMissingListDeletesNothing)
+TEST_F(RemovalRun, AMissingListDeletesNothing)
 {
     touch(at("kvl2"));
     EXPECT_EQ(Removal(install.path(), prompts).run(), RemovalOutcome::FileListMissing);
@@ -162,7 +162,7 @@ TEST_F(Removal_, AMissingListDeletesNothing)
     EXPECT_TRUE(exists("kvl2"));
 }
 
-TEST_F(Removal_, AnEmptyListOnlyRemovesItself)
+TEST_F(RemovalRun, AnEmptyListOnlyRemovesItself)
 {
     touch(at("kvl2"));
     writeList("");
@@ -172,7 +172,7 @@ TEST_F(Removal_, AnEmptyListOnlyRemovesItself)
     EXPECT_EQ(prompts.informations.size(), 1);
 }
 
-TEST_F(Removal_, AFileThatCannotBeDeletedAsksAndNoStops)
+TEST_F(RemovalRun, AFileThatCannotBeDeletedAsksAndNoStops)
 {
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer ? "Yes" : "No");
@@ -204,7 +204,7 @@ TEST_F(Removal_, AFileThatCannotBeDeletedAsksAndNoStops)
     }
 }
 
-TEST_F(Removal_, AReadOnlyFolderMakesTheRealDeletionFail)
+TEST_F(RemovalRun, AReadOnlyFolderMakesTheRealDeletionFail)
 {
     touch(at("locked/file.bin"));
     touch(at("after"));
