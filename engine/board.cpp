@@ -8,8 +8,14 @@ namespace kv2 {
 
 namespace {
 
-uint8_t* inUse(GameState& g, Side side) { return side == White ? g.imageInUseWhite : g.imageInUseBlack; }
-uint8_t* barImages(GameState& g, Side side) { return side == White ? g.barImagesWhite : g.barImagesBlack; }
+uint8_t* inUse(GameState& g, Side side)
+{
+    return side == White ? g.imageInUseWhite : g.imageInUseBlack;
+}
+uint8_t* barImages(GameState& g, Side side)
+{
+    return side == White ? g.barImagesWhite : g.barImagesBlack;
+}
 
 // The lowest free picture number of the colour, marked used; 0 when all 15 are taken.
 int takePicture(uint8_t* used)
@@ -86,14 +92,38 @@ void Game::removeBar(Side side)
     analizafazatu();
 }
 
-void Game::adalb(int triangle) { addChecker(White, triangle); }
-void Game::adnegru(int triangle) { addChecker(Black, triangle); }
-void Game::stergalb(int triangle) { removeChecker(White, triangle); }
-void Game::stergnegru(int triangle) { removeChecker(Black, triangle); }
-void Game::adalbbar() { addBar(White); }
-void Game::adnegrubar() { addBar(Black); }
-void Game::stergalbbar() { removeBar(White); }
-void Game::stergnegrubar() { removeBar(Black); }
+void Game::adalb(int triangle)
+{
+    addChecker(White, triangle);
+}
+void Game::adnegru(int triangle)
+{
+    addChecker(Black, triangle);
+}
+void Game::stergalb(int triangle)
+{
+    removeChecker(White, triangle);
+}
+void Game::stergnegru(int triangle)
+{
+    removeChecker(Black, triangle);
+}
+void Game::adalbbar()
+{
+    addBar(White);
+}
+void Game::adnegrubar()
+{
+    addBar(Black);
+}
+void Game::stergalbbar()
+{
+    removeBar(White);
+}
+void Game::stergnegrubar()
+{
+    removeBar(Black);
+}
 
 void Game::init()
 {
@@ -118,8 +148,14 @@ void Game::init()
     std::memset(barImagesBlack, 0, sizeof barImagesBlack);
 }
 
-void Game::analizafazaeu() { phaseWhite = phaseOf(pos, White); }
-void Game::analizafazatu() { phaseBlack = phaseOf(pos, Black); }
+void Game::analizafazaeu()
+{
+    phaseWhite = phaseOf(pos, White);
+}
+void Game::analizafazatu()
+{
+    phaseBlack = phaseOf(pos, Black);
+}
 
 int Game::pointOfImage(Side side, int sprite) const
 {
@@ -212,7 +248,13 @@ void Game::relayout(bool side)
     busy = false;
 }
 
-void Game::relayoutSide() { relayout(true); }
-void Game::relayoutColor() { relayout(false); }
+void Game::relayoutSide()
+{
+    relayout(true);
+}
+void Game::relayoutColor()
+{
+    relayout(false);
+}
 
 }  // namespace kv2

@@ -48,7 +48,8 @@ void Game::executePlay(Side side, const Play& play)
         busy = true;
         view_.delay(pauses[i]);
         sound(Sound::Move);
-        int triangle = triangleOfPoint[play.from[i] >= 1 && play.from[i] <= 24 ? play.from[i] : 1];
+        int from = play.from[i];
+        int triangle = from >= 1 && from <= 24 ? triangleOfPoint[from] : 0;  // 0: refused as illegal
         if (side == Black) {
             if (phaseBlack == PhaseOnBar)
                 intrapc(die);

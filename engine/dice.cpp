@@ -40,7 +40,10 @@ void Game::zar4()
     }
 }
 
-bool Game::diceLeft() const { return movesLeft[1] + movesLeft[2] + movesLeft[3] + movesLeft[4] > 0; }
+bool Game::diceLeft() const
+{
+    return movesLeft[1] + movesLeft[2] + movesLeft[3] + movesLeft[4] > 0;
+}
 
 int Game::pickDie(bool preferLower) const
 {
@@ -62,10 +65,22 @@ void Game::useDie(int die)
         view_.dimDie(k <= 2 ? 0 : 1);
 }
 
-void Game::zar1415eu() { view_.showDice(DiceArea::WhiteArea, dieA, dieB); }
-void Game::zar1415tu() { view_.showDice(DiceArea::BlackArea, dieA, dieB); }
-void Game::zard() { view_.showDice(DiceArea::WhiteArea, dieA, dieB); }
-void Game::zars() { view_.showDice(DiceArea::BlackArea, dieA, dieB); }
+void Game::zar1415eu()
+{
+    view_.showDice(DiceArea::WhiteArea, dieA, dieB);
+}
+void Game::zar1415tu()
+{
+    view_.showDice(DiceArea::BlackArea, dieA, dieB);
+}
+void Game::zard()
+{
+    view_.showDice(DiceArea::WhiteArea, dieA, dieB);
+}
+void Game::zars()
+{
+    view_.showDice(DiceArea::BlackArea, dieA, dieB);
+}
 
 void Game::countRoll(Side side)
 {
@@ -117,8 +132,14 @@ void Game::localRoll(Side side)
     busy = false;
 }
 
-void Game::afiszareu() { localRoll(White); }
-void Game::afiszartu() { localRoll(Black); }
+void Game::afiszareu()
+{
+    localRoll(White);
+}
+void Game::afiszartu()
+{
+    localRoll(Black);
+}
 
 void Game::afiszareucon()
 {

@@ -7,25 +7,28 @@ namespace kv2 {
 std::string describe(const Place& place)
 {
     switch (place.kind) {
-    case Place::Point:
-        return "p" + std::to_string(place.point) + "h" + std::to_string(place.height);
-    case Place::Bar:
-        return place.side == White ? "barW" : "barB";
-    case Place::Tray:
-        return place.side == White ? "trayW" : "trayB";
+        case Place::Point:
+            return "p" + std::to_string(place.point) + "h" + std::to_string(place.height);
+        case Place::Bar:
+            return place.side == White ? "barW" : "barB";
+        case Place::Tray:
+            return place.side == White ? "trayW" : "trayB";
     }
     return "?";
 }
 
 namespace {
 
-const char* sideName(Side s) { return s == White ? "W" : "B"; }
+const char* sideName(Side s)
+{
+    return s == White ? "W" : "B";
+}
 
 const char* soundName(Sound s)
 {
-    static const char* const names[] = {"StartUp", "Move",     "Menu",    "Error",        "Question",
-                                        "Dice",    "Double",   "Settings", "GameEnd",     "ChatSent",
-                                        "ChatReceived", "Exit", "Call",     "IncomingCall", "NetError"};
+    static const char* const names[] = {"StartUp",      "Move",   "Menu",     "Error",        "Question",
+                                        "Dice",         "Double", "Settings", "GameEnd",      "ChatSent",
+                                        "ChatReceived", "Exit",   "Call",     "IncomingCall", "NetError"};
     return names[static_cast<int>(s)];
 }
 
@@ -40,7 +43,9 @@ void FakeView::checkerAdded(Side side, int sprite, const Place& place)
 {
     auto& shown = side == White ? whiteShown : blackShown;
     if (sprite < 1 || sprite > 15) errors.push_back("add: picture number out of range");
-    if (shown.count(sprite)) errors.push_back(std::string("add: picture ") + sideName(side) + std::to_string(sprite) + " shown twice");
+    if (shown.count(sprite))
+        errors.push_back(std::string("add: picture ") + sideName(side) + std::to_string(sprite) +
+                         " shown twice");
     shown[sprite] = place;
     note(std::string("add ") + sideName(side) + std::to_string(sprite) + " " + describe(place) +
          (ghostPass ? "" : " noghost"));
@@ -51,7 +56,8 @@ void FakeView::checkerRemoved(Side side, int sprite, const Place& place)
     auto& shown = side == White ? whiteShown : blackShown;
     auto it = shown.find(sprite);
     if (it == shown.end()) {
-        errors.push_back(std::string("remove: picture ") + sideName(side) + std::to_string(sprite) + " not shown");
+        errors.push_back(std::string("remove: picture ") + sideName(side) + std::to_string(sprite) +
+                         " not shown");
     } else {
         if (describe(it->second) != describe(place))
             errors.push_back("remove: picture " + std::to_string(sprite) + " at " + describe(it->second) +
@@ -61,7 +67,10 @@ void FakeView::checkerRemoved(Side side, int sprite, const Place& place)
     note(std::string("remove ") + sideName(side) + std::to_string(sprite) + " " + describe(place));
 }
 
-void FakeView::setGhostPass(bool on) { ghostPass = on; }
+void FakeView::setGhostPass(bool on)
+{
+    ghostPass = on;
+}
 
 void FakeView::slide(const Place& from, const Place& to)
 {

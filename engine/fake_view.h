@@ -41,9 +41,9 @@ public:
     void setThinkingCursor(bool on) override;
 
     // --- Script ---
-    std::deque<bool> answers;                            // answers to questions, in order
-    std::function<void(FakeView&, int ms)> onDelay;      // runs inside every delay()
-    std::function<void(const Message&)> onMesaj;         // runs inside every mesaj()
+    std::deque<bool> answers;                        // answers to questions, in order
+    std::function<void(FakeView&, int ms)> onDelay;  // runs inside every delay()
+    std::function<void(const Message&)> onMesaj;     // runs inside every mesaj()
     long long clockLimitMs = 24LL * 3600 * 1000;
     bool keepLog = true;  // whole-game tests may switch the text log off
 
@@ -54,7 +54,7 @@ public:
     std::vector<Sound> sounds;
     std::vector<int> delays;
     std::vector<std::pair<Place, Place>> slides;
-    std::vector<std::string> errors;  // inconsistencies in the calls (e.g. a picture added twice)
+    std::vector<std::string> errors;              // inconsistencies in the calls (e.g. a picture added twice)
     std::map<int, Place> whiteShown, blackShown;  // picture number -> place
     DiceArea diceArea = DiceArea::WhiteArea;
     int diceLeft = -1, diceRight = -1;  // -1 none, 0 the "?" face

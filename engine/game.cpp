@@ -17,7 +17,10 @@ void Game::seedGenerators()
     ranmar_.init(ij, kl);
 }
 
-bool Game::peerConnected() const { return peer_ != nullptr && peer_->connected(); }
+bool Game::peerConnected() const
+{
+    return peer_ != nullptr && peer_->connected();
+}
 
 bool Game::mesaj(const Message& message)
 {

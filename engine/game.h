@@ -58,8 +58,8 @@ public:
     bool peerConnected() const;
 
     // --- Board bookkeeping (board.cpp) ---
-    void setv();  // fills triangleOfPoint from homeRight
-    void init();  // empties the board and the picture bookkeeping (borne-off counts stay)
+    void setv();                    // fills triangleOfPoint from homeRight
+    void init();                    // empties the board and the picture bookkeeping (borne-off counts stay)
     void adalb(int triangle);       // adds a White checker on the point shown at the triangle
     void adnegru(int triangle);     // adds a Black checker
     void stergalb(int triangle);    // removes the top White checker (if White owns the point)
@@ -81,18 +81,18 @@ public:
     const Place& slideFrom() const { return slideFrom_; }
 
     // --- Dice (dice.cpp) ---
-    void genzar();  // rolls two dice into dieA/dieB, fills movesLeft, takes the snapshot
-    void zar4();    // fills movesLeft from dieA and dieB
-    void afiszareu();   // White's turn roll in a local game (roll or manual entry)
-    void afiszartu();   // Black's turn roll in a local game
-    void afiszareucon();                          // White's roll in a network game (always rolls)
+    void genzar();        // rolls two dice into dieA/dieB, fills movesLeft, takes the snapshot
+    void zar4();          // fills movesLeft from dieA and dieB
+    void afiszareu();     // White's turn roll in a local game (roll or manual entry)
+    void afiszartu();     // Black's turn roll in a local game
+    void afiszareucon();  // White's roll in a network game (always rolls)
     void afiszartucon(uint8_t die1, uint8_t die2);  // Black's dice received from the peer
-    void zar1415eu();  // shows dieA, dieB in White's dice area
-    void zar1415tu();  // shows dieA, dieB in Black's dice area
-    void zard();       // manual entry: the dice entered so far, White's area
-    void zars();       // manual entry: the dice entered so far, Black's area
-    int pickDie(bool preferLower) const;  // the die a press uses, 0 when none is left
-    void useDie(int die);                 // marks one die of that value played and darkens it
+    void zar1415eu();                               // shows dieA, dieB in White's dice area
+    void zar1415tu();                               // shows dieA, dieB in Black's dice area
+    void zard();                                    // manual entry: the dice entered so far, White's area
+    void zars();                                    // manual entry: the dice entered so far, Black's area
+    int pickDie(bool preferLower) const;            // the die a press uses, 0 when none is left
+    void useDie(int die);                           // marks one die of that value played and darkens it
     bool diceLeft() const;
     // A roll counted in the side's statistics (doubles, average, turns, pip history).
     void countRoll(Side side);
@@ -124,19 +124,19 @@ public:
     void showHintDots(int triangle);
     void showEntryHintDots();
     void hideHintDots();
-    void hoverBoard(int triangle);      // mouse over the board (0 = over no triangle)
+    void hoverBoard(int triangle);       // mouse over the board (0 = over no triangle)
     void hoverWhiteChecker(int sprite);  // mouse over a White checker picture
     void sting();                        // mouse over a Black checker picture: hides the dots
 
     // --- Menu commands and their guards ---
     // menuGate: the common refusal (hourglass, the peer's turn, busy, a window open).
     bool menuGate() const;
-    void startCommand();   // START (and the automatic start)
-    void backCommand();    // BACK and Backspace
-    void moveCommand();    // MOVE and "M"
-    void abortCommand();   // ABORT
-    void sideCommand();    // SIDE
-    void colorCommand();   // COLOR
+    void startCommand();  // START (and the automatic start)
+    void backCommand();   // BACK and Backspace
+    void moveCommand();   // MOVE and "M"
+    void abortCommand();  // ABORT
+    void sideCommand();   // SIDE
+    void colorCommand();  // COLOR
     bool backAllowed() const;
     bool moveAllowed() const;
 
@@ -153,25 +153,25 @@ public:
     void eroare();  // the communication error (the peer's, or a local fallback)
 
     // --- Cube (cube.cpp) ---
-    void afiscub();                // shows the cube
-    void Image3Click();            // a person offers a double (cube press or "D")
-    void raspuns_pc_la_dublaj();   // the computer answers the person's double
-    void computerOffersDouble();   // the computer may double before its roll
-    bool crawfordTest() const;     // this game is the Crawford game
+    void afiscub();               // shows the cube
+    void Image3Click();           // a person offers a double (cube press or "D")
+    void raspuns_pc_la_dublaj();  // the computer answers the person's double
+    void computerOffersDouble();  // the computer may double before its roll
+    bool crawfordTest() const;    // this game is the Crawford game
 
     // --- Scoring (scoring.cpp) ---
-    void calculpunctaj();  // pips, chances, counters; ends the game when a pip count is 0
-    void terminare();      // ends and scores the game
-    void stat();           // resets the per-game statistics
+    void calculpunctaj();     // pips, chances, counters; ends the game when a pip count is 0
+    void terminare();         // ends and scores the game
+    void stat();              // resets the per-game statistics
     void resetGameScores();   // settings dialog: "Games"
     void resetMatchScores();  // settings dialog: "Matches"
     // The result line of the last finished game, e.g. "gammon, cube x2, 4 p.".
     const std::string& resultLine() const { return resultLine_; }
 
     // --- Computer turn (computer_turn.cpp) ---
-    void mutapc();    // the computer plays Black's turn with the dice rolled
-    void mutapceu();  // the computer plays White's turn from its start (MOVE)
-    void intrapc(int die);                    // one Black entry from the bar
+    void mutapc();                             // the computer plays Black's turn with the dice rolled
+    void mutapceu();                           // the computer plays White's turn from its start (MOVE)
+    void intrapc(int die);                     // one Black entry from the bar
     void mutascoatepc(int triangle, int die);  // one Black move or bear-off
 
     // --- Messages and sounds ---

@@ -93,7 +93,8 @@ public:
     virtual void refreshHintsAtMouse() = 0;
 
     // Shows a message panel and waits for its answer (true = YES) while the
-    // program keeps handling events.
+    // program keeps handling events. Game::mesaj calls this: it holds busy
+    // and plays the question sound itself, so the view does neither.
     virtual bool mesaj(const Message& message) = 0;
     virtual void playSound(Sound sound) = 0;
     // Waits that long while the program keeps handling events.

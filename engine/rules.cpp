@@ -39,7 +39,10 @@ TargetCode landing(const Position& pos, int q, Side side)
     return TargetIllegal;
 }
 
-bool bearingOffPhase(Phase phase) { return phase == PhaseAllHome || phase == PhaseBearingOff; }
+bool bearingOffPhase(Phase phase)
+{
+    return phase == PhaseAllHome || phase == PhaseBearingOff;
+}
 
 }  // namespace
 
@@ -287,10 +290,22 @@ void Game::humanEnter(Side side, Button button)
     }
 }
 
-void Game::moveWhiteChecker(int triangle, Button button) { humanMove(White, triangle, button); }
-void Game::moveBlackChecker(int triangle, Button button) { humanMove(Black, triangle, button); }
-void Game::enterWhiteChecker(Button button) { humanEnter(White, button); }
-void Game::enterBlackChecker(Button button) { humanEnter(Black, button); }
+void Game::moveWhiteChecker(int triangle, Button button)
+{
+    humanMove(White, triangle, button);
+}
+void Game::moveBlackChecker(int triangle, Button button)
+{
+    humanMove(Black, triangle, button);
+}
+void Game::enterWhiteChecker(Button button)
+{
+    humanEnter(White, button);
+}
+void Game::enterBlackChecker(Button button)
+{
+    humanEnter(Black, button);
+}
 
 void Game::autoMoveWhite(int triangle, int die)
 {
@@ -314,7 +329,10 @@ void Game::autoEnterWhite(int die)
     afterMove();
 }
 
-void Game::warnBarFirst() { mesaj(KindWarning, "You have to play first", "your men from the bar!", false); }
+void Game::warnBarFirst()
+{
+    mesaj(KindWarning, "You have to play first", "your men from the bar!", false);
+}
 
 void Game::whiteCheckerClicked(int sprite, Button button)
 {
@@ -503,7 +521,10 @@ void Game::hoverWhiteChecker(int sprite)
         showEntryHintDots();
 }
 
-void Game::sting() { hideHintDots(); }
+void Game::sting()
+{
+    hideHintDots();
+}
 
 // --- Menu guards ---
 

@@ -116,9 +116,9 @@ void Game::calculpunctaj()
     pipBlack = static_cast<uint16_t>(pipCount(pos, Black));
 
     const double d[7] = {
-        relativeDifference(w.bar, b.bar),     relativeDifference(w.back, b.back),
-        relativeDifference(w.mid, b.mid),     relativeDifference(w.off, b.off),
-        relativeDifference(w.blots, b.blots), relativeDifference(w.prime, b.prime),
+        relativeDifference(w.bar, b.bar),       relativeDifference(w.back, b.back),
+        relativeDifference(w.mid, b.mid),       relativeDifference(w.off, b.off),
+        relativeDifference(w.blots, b.blots),   relativeDifference(w.prime, b.prime),
         relativeDifference(pipWhite, pipBlack),
     };
     int j = 1;

@@ -169,7 +169,10 @@ bool Game::resignGame()
     return true;
 }
 
-void Game::deleteHistoryFile() { std::remove((programDir + "history").c_str()); }
+void Game::deleteHistoryFile()
+{
+    std::remove((programDir + "history").c_str());
+}
 
 void Game::startCommand()
 {

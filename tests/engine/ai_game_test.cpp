@@ -95,7 +95,8 @@ TEST(AiGame, MatchesToFiveWithTheCubeAndTheCrawfordRule)
             EXPECT_EQ(view.messages.back().line1,
                       whiteWon ? "White player won the MATCH!" : "Black player won the MATCH!");
         } else {
-            EXPECT_EQ(whiteWon ? game.matchScoreWhite - scoreWhite : game.matchScoreBlack - scoreBlack, points);
+            EXPECT_EQ(whiteWon ? game.matchScoreWhite - scoreWhite : game.matchScoreBlack - scoreBlack,
+                      points);
             EXPECT_EQ(view.messages.back().line1,
                       whiteWon ? "White player won the GAME!" : "Black player won the GAME!");
         }

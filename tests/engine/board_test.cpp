@@ -89,7 +89,7 @@ TEST_F(BoardTest, RemovingTheLastCheckerKeepsTheOwnerByteAndAddingTakesTheLowest
     game.stergalb(tri(1));
     EXPECT_EQ(game.pos.pointCount[1], 0);
     EXPECT_EQ(game.pos.pointOwner[1], White);
-    game.stergalb(tri(1));  // nothing left: no effect
+    game.stergalb(tri(1));     // nothing left: no effect
     game.stergnegru(tri(12));  // White's point: no effect
     EXPECT_EQ(game.pos.pointCount[12], 5);
     game.stergnegru(tri(13));  // frees Black's picture 7 (top of 13)
@@ -126,10 +126,11 @@ TEST_F(BoardTest, RemovalRecordsTheSlideStartAtTheStackTop)
 
 TEST_F(BoardTest, SideTwiceReturnsEveryCheckerAndLeavesTheGameAlone)
 {
-    setUp(game, board({{1, 2, White}, {12, 4, White}, {19, 7, White}, {24, 2, Black}, {5, 3, Black},
-                       {13, 9, Black}},
-                      1, 1),
-          White, 6, 2);
+    setUp(
+        game,
+        board({{1, 2, White}, {12, 4, White}, {19, 7, White}, {24, 2, Black}, {5, 3, Black}, {13, 9, Black}},
+              1, 1),
+        White, 6, 2);
     auto before = game.pos;
     auto dieA = game.dieA;
     // Picture numbers may be handed out in another order; the places may not change.

@@ -11,7 +11,8 @@ TEST_F(DiceTest, Zar4OrdersHigherFirstAndRepeatsDoubles)
         int a, b;
         uint8_t expected[4];
     };
-    const Case cases[] = {{5, 3, {5, 3, 0, 0}}, {3, 5, {5, 3, 0, 0}}, {4, 4, {4, 4, 4, 4}}, {0, 0, {0, 0, 0, 0}}};
+    const Case cases[] = {
+        {5, 3, {5, 3, 0, 0}}, {3, 5, {5, 3, 0, 0}}, {4, 4, {4, 4, 4, 4}}, {0, 0, {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         game.dieA = static_cast<uint8_t>(c.a);
         game.dieB = static_cast<uint8_t>(c.b);

@@ -12,18 +12,18 @@ TEST(Cetriu, PixelTable)
         int x, y, triangle;
     };
     const Case cases[] = {
-        {51, 30, 1},     {103, 100, 1},  {104, 100, 2},  {368, 294, 6},  {369, 100, 0},  {400, 100, 0},
-        {431, 30, 7},    {748, 294, 12}, {749, 100, 0},  {51, 306, 24},  {368, 569, 19}, {431, 306, 18},
-        {748, 569, 13},  {200, 300, 0},  {200, 29, 0},   {200, 570, 0},  {50, 100, 0},   {483, 400, 18},
-        {484, 400, 17},
+        {51, 30, 1},    {103, 100, 1},  {104, 100, 2},  {368, 294, 6},  {369, 100, 0},
+        {400, 100, 0},  {431, 30, 7},   {748, 294, 12}, {749, 100, 0},  {51, 306, 24},
+        {368, 569, 19}, {431, 306, 18}, {748, 569, 13}, {200, 300, 0},  {200, 29, 0},
+        {200, 570, 0},  {50, 100, 0},   {483, 400, 18}, {484, 400, 17},
     };
     for (const Case& c : cases) EXPECT_EQ(cetriu(c.x, c.y), c.triangle) << c.x << "," << c.y;
 }
 
 TEST_F(RulesTest, WhiteTargetCodes)
 {
-    setUp(game, board({{10, 2, White}, {19, 3, White}, {13, 1, Black}, {14, 2, Black}, {16, 1, White}}), White,
-          3, 4);
+    setUp(game, board({{10, 2, White}, {19, 3, White}, {13, 1, Black}, {14, 2, Black}, {16, 1, White}}),
+          White, 3, 4);
     EXPECT_EQ(game.whiteTarget(tri(10), 3), 13 + 24);  // a single Black checker: hit
     EXPECT_EQ(game.whiteTarget(tri(10), 4), 0);        // two Black checkers
     EXPECT_EQ(game.whiteTarget(tri(10), 6), 16);       // own point
@@ -188,23 +188,51 @@ struct MaxCase {
 TEST_F(RulesTest, MaximumDiceRule)
 {
     // 6-1 with one movable checker on 13: either die alone, never both (20 blocks both follow-ups).
-    const Position eitherDie = board({{13, 1, White}, {1, 14, White}, {20, 2, Black}, {2, 2, Black},
-                                      {7, 2, Black}, {3, 2, Black}, {4, 2, Black}, {5, 2, Black}});
+    const Position eitherDie = board({{13, 1, White},
+                                      {1, 14, White},
+                                      {20, 2, Black},
+                                      {2, 2, Black},
+                                      {7, 2, Black},
+                                      {3, 2, Black},
+                                      {4, 2, Black},
+                                      {5, 2, Black}});
     const MaxCase cases[] = {
         {"the lower die alone while the higher was playable", eitherDie, 6, 1, {{13, 1}}, true},
         {"the higher die alone", eitherDie, 6, 1, {{13, 6}}, false},
         {"nothing played while a die was playable", eitherDie, 6, 1, {}, true},
-        {"both dice played", board({{10, 2, White}, {19, 13, White}, {1, 2, Black}}), 6, 1, {{10, 6}, {10, 1}},
+        {"both dice played",
+         board({{10, 2, White}, {19, 13, White}, {1, 2, Black}}),
+         6,
+         1,
+         {{10, 6}, {10, 1}},
          false},
         // 17 -> 18 with the 1 leaves no 6; the 6 alone (17 -> 23) was possible.
         {"lower die first blocks the higher",
-         board({{17, 1, White}, {1, 14, White}, {24, 2, Black}, {7, 2, Black}, {2, 2, Black}, {3, 2, Black},
-                {4, 2, Black}, {5, 2, Black}, {6, 2, Black}}),
-         6, 1, {{17, 1}}, true},
+         board({{17, 1, White},
+                {1, 14, White},
+                {24, 2, Black},
+                {7, 2, Black},
+                {2, 2, Black},
+                {3, 2, Black},
+                {4, 2, Black},
+                {5, 2, Black},
+                {6, 2, Black}}),
+         6,
+         1,
+         {{17, 1}},
+         true},
         {"nothing can be played at all",
-         board({{1, 15, White}, {2, 2, Black}, {3, 2, Black}, {4, 2, Black}, {5, 2, Black}, {6, 2, Black},
+         board({{1, 15, White},
+                {2, 2, Black},
+                {3, 2, Black},
+                {4, 2, Black},
+                {5, 2, Black},
+                {6, 2, Black},
                 {7, 2, Black}}),
-         6, 1, {}, false},
+         6,
+         1,
+         {},
+         false},
     };
     for (const MaxCase& c : cases) {
         setUp(game, c.position, White, c.dieA, c.dieB);
@@ -216,8 +244,16 @@ TEST_F(RulesTest, MaximumDiceRule)
 TEST_F(RulesTest, DoubleWithThreeMovesWhenNoSequencePlaysFourKeepsTheRule)
 {
     // 6-6: 12 -> 18 -> 24 and 13 -> 19; no fourth 6 exists (19 -> 25 is not home bearing).
-    setUp(game, board({{12, 1, White}, {13, 1, White}, {1, 13, White}, {7, 2, Black}, {8, 2, Black},
-                       {9, 2, Black}, {10, 2, Black}, {11, 2, Black}, {5, 2, Black}}),
+    setUp(game,
+          board({{12, 1, White},
+                 {13, 1, White},
+                 {1, 13, White},
+                 {7, 2, Black},
+                 {8, 2, Black},
+                 {9, 2, Black},
+                 {10, 2, Black},
+                 {11, 2, Black},
+                 {5, 2, Black}}),
           White, 6, 6);
     int max = maxPlayablePips(game.snap.position(), White, 6, 6);
     ASSERT_EQ(max, 18);
@@ -234,8 +270,15 @@ TEST_F(RulesTest, DoubleWithThreeMovesWhenNoSequencePlaysFourKeepsTheRule)
 TEST_F(RulesTest, BrokenRuleAtThePassReturnsTheTurnStart)
 {
     game.optHumanOpponent = true;  // two people at one machine
-    Position start = board({{17, 1, White}, {1, 14, White}, {24, 2, Black}, {7, 2, Black}, {2, 2, Black},
-                            {3, 2, Black}, {4, 2, Black}, {5, 2, Black}, {6, 2, Black}});
+    Position start = board({{17, 1, White},
+                            {1, 14, White},
+                            {24, 2, Black},
+                            {7, 2, Black},
+                            {2, 2, Black},
+                            {3, 2, Black},
+                            {4, 2, Black},
+                            {5, 2, Black},
+                            {6, 2, Black}});
     setUp(game, start, White, 6, 1);
     game.moveWhiteChecker(tri(17), Button::Right);  // plays the 1
     EXPECT_EQ(game.pos.count(18, White), 1);
@@ -283,8 +326,8 @@ TEST_F(RulesTest, PressesThatPassAndPressesIgnored)
 
 TEST_F(RulesTest, HintDotsForASingleRollAndForDoubles)
 {
-    setUp(game, board({{10, 2, White}, {19, 13, White}, {16, 2, Black}, {12, 1, Black}, {1, 12, Black}}), White,
-          3, 3);
+    setUp(game, board({{10, 2, White}, {19, 13, White}, {16, 2, Black}, {12, 1, Black}, {1, 12, Black}}),
+          White, 3, 3);
     game.showHintDots(tri(10));
     EXPECT_EQ(view.hints[13], 1);
     EXPECT_EQ(view.hints[16], 0);  // two Black checkers: the chain stops

@@ -66,14 +66,16 @@ TEST_F(ScoringTest, GameEndTypes)
         {"single", board({{24, 1, White}, {5, 10, Black}}), false, false, 1, "single, cube x1, 1 p.", 1},
         {"gammon", board({{24, 1, White}, {5, 15, Black}}), false, false, 2, "gammon, cube x2, 4 p.", 4},
         {"backgammon: a Black checker in White's home",
-         board({{24, 1, White}, {5, 14, Black}, {20, 1, Black}}), false, false, 1, "backgammon, cube x1, 3 p.", 3},
-        {"backgammon: a Black checker on the bar", board({{24, 1, White}, {5, 14, Black}}, 0, 1), false, false, 4,
-         "backgammon, cube x4, 12 p.", 12},
+         board({{24, 1, White}, {5, 14, Black}, {20, 1, Black}}), false, false, 1,
+         "backgammon, cube x1, 3 p.", 3},
+        {"backgammon: a Black checker on the bar", board({{24, 1, White}, {5, 14, Black}}, 0, 1), false,
+         false, 4, "backgammon, cube x4, 12 p.", 12},
         {"no backgammon scoring", board({{24, 1, White}, {5, 14, Black}, {20, 1, Black}}), true, false, 1,
          "gammon, cube x1, 2 p.", 2},
         {"Jacoby with a centred cube", board({{24, 1, White}, {5, 15, Black}}), false, true, 1,
          "single, cube x1, 1 p.", 1},
-        {"Jacoby after a double", board({{24, 1, White}, {5, 15, Black}}), false, true, 2, "gammon, cube x2, 4 p.", 4},
+        {"Jacoby after a double", board({{24, 1, White}, {5, 15, Black}}), false, true, 2,
+         "gammon, cube x2, 4 p.", 4},
     };
     for (const EndCase& c : cases) {
         game.optNoBackgammon = c.noBackgammon;
@@ -121,9 +123,9 @@ TEST_F(ScoringTest, MatchScoringAndTheCrawfordMarking)
     game.optMatch = true;
     game.matchLength = 5;
     struct Case {
-        int white, black;   // match scores before
-        int points;         // White's win
-        int crawford;       // expected crawfordGame (gameNumber is 9)
+        int white, black;  // match scores before
+        int points;        // White's win
+        int crawford;      // expected crawfordGame (gameNumber is 9)
         const char* line1;
         int whiteAfter, blackAfter, matchesWon;
     };
@@ -140,7 +142,8 @@ TEST_F(ScoringTest, MatchScoringAndTheCrawfordMarking)
         game.matchesWonWhite = 0;
         game.crawfordGame = 3;  // any game's mark is cleared by the end of a match game
         game.gameNumber = 9;
-        Position p = c.points == 2 ? board({{24, 1, White}, {5, 15, Black}}) : board({{24, 1, White}, {5, 10, Black}});
+        Position p =
+            c.points == 2 ? board({{24, 1, White}, {5, 15, Black}}) : board({{24, 1, White}, {5, 10, Black}});
         setUp(game, p, White, 1, 2);
         view.clearRecord();
         game.moveWhiteChecker(tri(24), Button::Right);
@@ -177,8 +180,8 @@ TEST_F(ScoringTest, CrawfordTestWithTheWrappedCounter)
         int gameNumber, crawfordGame;
         bool holds;
     };
-    const Case cases[] = {{10, 9, true}, {11, 9, false}, {9, 9, false}, {1, 255, true}, {1, 0, false},
-                          {2, 1, true},  {1, 254, false}};
+    const Case cases[] = {{10, 9, true}, {11, 9, false}, {9, 9, false},  {1, 255, true},
+                          {1, 0, false}, {2, 1, true},   {1, 254, false}};
     for (const Case& c : cases) {
         game.gameNumber = uint8_t(c.gameNumber);
         game.crawfordGame = uint8_t(c.crawfordGame);

@@ -149,9 +149,16 @@ TEST_F(TurnFlowTest, RollDiceStartRerollsEqualDiceAndTheWinnerPlaysThem)
 
 TEST_F(TurnFlowTest, PassWithDiceLeftAndNoMoveIsAcceptedAfterAPause)
 {
-    setUp(game, board({{6, 2, Black}, {5, 2, Black}, {4, 2, Black}, {3, 2, Black}, {2, 2, Black}, {1, 2, Black},
-                       {12, 14, White}, {20, 3, Black}},
-                      1),
+    setUp(game,
+          board({{6, 2, Black},
+                 {5, 2, Black},
+                 {4, 2, Black},
+                 {3, 2, Black},
+                 {2, 2, Black},
+                 {1, 2, Black},
+                 {12, 14, White},
+                 {20, 3, Black}},
+                1),
           White, 5, 3);
     view.clearRecord();
     game.boardPressed(0, Button::Left);

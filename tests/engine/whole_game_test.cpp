@@ -67,13 +67,15 @@ struct WholeGameTest : EngineTest {
         EXPECT_EQ(r.points, r.type * game.cubeValue);
         EXPECT_EQ(game.lastGamePoints, r.points);
         static const char* const words[] = {"", "single", "gammon", "backgammon"};
-        EXPECT_EQ(game.resultLine(), std::string(words[r.type]) + ", cube x" + std::to_string(game.cubeValue) +
-                                         ", " + std::to_string(r.points) + " p.");
+        EXPECT_EQ(game.resultLine(), std::string(words[r.type]) + ", cube x" +
+                                         std::to_string(game.cubeValue) + ", " + std::to_string(r.points) +
+                                         " p.");
         if (!game.doubleRefused) EXPECT_EQ(r.winner == White ? game.pipWhite : game.pipBlack, 0);
         const Message* m = view.lastMessage();
         EXPECT_NE(m, nullptr);
         if (m) {
-            EXPECT_EQ(m->line1, r.winner == White ? "White player is the WINNER !" : "Black player is the WINNER !");
+            EXPECT_EQ(m->line1,
+                      r.winner == White ? "White player is the WINNER !" : "Black player is the WINNER !");
             EXPECT_EQ(m->value1Left, std::to_string(game.gamePointsWhite));
             EXPECT_EQ(m->value2Right, std::to_string(game.gamesWonBlack));
         }
@@ -127,8 +129,7 @@ TEST_F(WholeGameTest, TwoPeopleAlternateAutomaticDice)
         EXPECT_NE(game.blackBeginsNext, blackBegins);
     }
     EXPECT_EQ(game.gamesWonWhite + game.gamesWonBlack, 12);
-    EXPECT_EQ(game.gamePointsWhite + game.gamePointsBlack,
-              uint32_t(types[1] + 2 * types[2] + 3 * types[3]));
+    EXPECT_EQ(game.gamePointsWhite + game.gamePointsBlack, uint32_t(types[1] + 2 * types[2] + 3 * types[3]));
     EXPECT_GT(types[1] + types[2] + types[3], 0);
 }
 
@@ -148,7 +149,8 @@ TEST_F(WholeGameTest, TwoPeopleRollForTheFirstMove)
         // The side with the higher die begins and plays those two dice.
         Side starter = game.dieB < game.dieA ? Black : White;
         EXPECT_EQ(game.turn, starter);
-        EXPECT_EQ(line, std::string("Rolling dice...") + (starter == Black ? "Black begins!" : "White begins!"));
+        EXPECT_EQ(line,
+                  std::string("Rolling dice...") + (starter == Black ? "Black begins!" : "White begins!"));
         EXPECT_EQ(game.movesLeft[1], std::max(game.dieA, game.dieB));
         EXPECT_EQ(game.movesLeft[2], std::min(game.dieA, game.dieB));
         EXPECT_EQ(starter == White ? game.turnsWhite : game.turnsBlack, 1);

@@ -1,0 +1,210 @@
+#include "engine_fixture.h"
+#include "scripted_opponent.h"
+
+namespace kv2 {
+namespace {
+
+// Hands out one fixed play.
+struct FixedOpponent : ComputerOpponent {
+    Play play;
+    std::vector<ChoiceRequest> requests;
+    Play choosePlay(const ChoiceRequest& r, RandomSource&) override
+    {
+        requests.push_back(r);
+        return play;
+    }
+    int32_t cubeBalance(const Position&) override { return 0; }
+};
+
+Play makePlay(std::initializer_list<std::pair<int, int>> moves)
+{
+    Play p;
+    int i = 1;
+    for (auto [from, die] : moves) {
+        p.from[i] = static_cast<uint8_t>(from);
+        p.die[i] = static_cast<uint8_t>(die);
+        ++i;
+    }
+    return p;
+}
+
+struct ComputerTurnTest : EngineTest {
+    FixedOpponent opponent;
+    ComputerTurnTest() { game.setComputer(&opponent); }
+};
+
+TEST_F(ComputerTurnTest, ExecutesThePlayWithPausesSoundsAndAHit)
+{
+    // Black 13 -> 8 -> 5 hits the White blot on 5.
+    setUp(game, board({{5, 1, White}, {19, 14, White}, {13, 2, Black}, {6, 13, Black}}), Black, 5, 3);
+    opponent.play = makePlay({{13, 5}, {8, 3}});
+    view.clearRecord();
+    game.mutapc();
+    ASSERT_EQ(opponent.requests.size(), 1u);
+    const ChoiceRequest& r = opponent.requests[0];
+    EXPECT_EQ(r.side, Black);
+    EXPECT_EQ(r.dieA, 5);
+    EXPECT_EQ(r.dieB, 3);
+    EXPECT_TRUE(samePosition(r.snapshot, game.snap.position()));
+    EXPECT_EQ(r.options.level, game.optLevel);
+    EXPECT_EQ(view.delays, (std::vector<int>{300, 200}));
+    EXPECT_EQ(view.soundCount(Sound::Move), 2);
+    EXPECT_EQ(game.pos.count(5, Black), 1);
+    EXPECT_EQ(game.pos.barWhite, 1);
+    EXPECT_EQ(game.phaseWhite, PhaseOnBar);
+    EXPECT_EQ(game.movesLeft[1] + game.movesLeft[2], 0);
+    EXPECT_EQ(game.turn, Black);
+    EXPECT_FALSE(game.busy);
+    // The computer's hit arrives with the ghost step.
+    for (const std::string& l : view.log) {
+        if (l.rfind("add ", 0) == 0) {
+            EXPECT_EQ(l.find("noghost"), std::string::npos) << l;
+        }
+    }
+    expectViewMatches(game, view);
+}
+
+TEST_F(ComputerTurnTest, EntersFromTheBarThenMoves)
+{
+    setUp(game, board({{10, 15, White}, {6, 14, Black}}, 0, 1), Black, 4, 4);
+    opponent.play = makePlay({{21, 4}, {21, 4}, {17, 4}, {6, 4}});
+    view.clearRecord();
+    game.mutapc();
+    EXPECT_EQ(view.delays, (std::vector<int>{300, 200, 100, 100}));
+    EXPECT_EQ(view.soundCount(Sound::Move), 4);
+    EXPECT_EQ(view.soundCount(Sound::Error), 0);
+    EXPECT_EQ(game.pos.barBlack, 0);
+    EXPECT_EQ(game.pos.count(13, Black), 1);
+    EXPECT_EQ(game.pos.count(6, Black), 13);
+    EXPECT_EQ(game.pos.count(2, Black), 1);
+    expectViewMatches(game, view);
+}
+
+TEST_F(ComputerTurnTest, BearsOff)
+{
+    setUp(game, board({{3, 2, Black}, {1, 13, Black}, {12, 15, White}}), Black, 3, 1);
+    opponent.play = makePlay({{3, 3}, {1, 1}});
+    game.mutapc();
+    EXPECT_EQ(game.pos.offBlack, 2);
+    EXPECT_EQ(game.pos.count(3, Black), 1);
+    EXPECT_EQ(game.pos.count(1, Black), 12);
+    ASSERT_GE(view.slides.size(), 2u);
+    EXPECT_EQ(describe(view.slides.back().second), "trayB");
+    expectViewMatches(game, view);
+}
+
+TEST_F(ComputerTurnTest, NoMoveGivesTheErrorSoundAndAPauseOnly)
+{
+    setUp(game,
+          board({{1, 2, White},
+                 {2, 2, White},
+                 {3, 2, White},
+                 {4, 2, White},
+                 {5, 2, White},
+                 {6, 2, White},
+                 {19, 3, White},
+                 {13, 14, Black}},
+                0, 1),
+          Black, 6, 5);
+    opponent.play = Play();
+    Position before = game.pos;
+    view.clearRecord();
+    game.mutapc();
+    EXPECT_EQ(view.soundCount(Sound::Error), 1);
+    EXPECT_EQ(view.delays, (std::vector<int>{200}));
+    EXPECT_TRUE(samePosition(game.pos, before));
+    EXPECT_FALSE(game.busy);
+}
+
+TEST_F(ComputerTurnTest, AMoveTheBoardRefusesSoundsAndTheRestIsStillTried)
+{
+    setUp(game, board({{19, 15, White}, {13, 2, Black}, {6, 13, Black}}), Black, 5, 3);
+    opponent.play = makePlay({{12, 5}, {13, 3}});  // nothing on 12
+    view.clearRecord();
+    game.mutapc();
+    EXPECT_EQ(view.soundCount(Sound::Error), 1);
+    EXPECT_EQ(game.pos.count(10, Black), 1);
+    EXPECT_EQ(game.movesLeft[1], 5);
+}
+
+TEST_F(ComputerTurnTest, LastCheckerBorneOffEndsTheGameAndStopsThePlay)
+{
+    setUp(game, board({{1, 1, Black}, {12, 15, White}}), Black, 2, 1);
+    opponent.play = makePlay({{1, 2}, {1, 1}});
+    game.mutapc();
+    EXPECT_FALSE(game.gameActive);
+    EXPECT_EQ(game.gamesWonBlack, 1);
+    EXPECT_EQ(view.soundCount(Sound::Error), 0);
+    EXPECT_FALSE(game.busy);
+}
+
+TEST_F(ComputerTurnTest, LevelTwoShowsTheThinkingCursorDuringTheSearch)
+{
+    game.optLevel = 2;
+    setUp(game, startingPosition(), Black, 3, 1);
+    opponent.play = makePlay({{8, 3}, {6, 1}});
+    game.mutapc();
+    EXPECT_EQ(view.thinkingCursorCalls, 2);
+    EXPECT_FALSE(view.thinkingCursor);
+    EXPECT_EQ(game.pos.count(5, Black), 2);
+}
+
+TEST_F(ComputerTurnTest, MoveCommandTakesBackThePersonsMovesAndPlaysWhite)
+{
+    game.optAlternate = true;
+    game.blackBeginsNext = false;
+    game.startCommand();
+    ASSERT_EQ(game.turn, White);
+    int high = game.movesLeft[1];
+    game.moveWhiteChecker(tri(1), Button::Left);
+    // The opponent plays one legal move of the higher die from 12 (whatever the roll, 12 + die is open).
+    opponent.play = makePlay({{12, high}});
+    view.clearRecord();
+    game.moveCommand();
+    ASSERT_EQ(opponent.requests.size(), 1u);
+    const ChoiceRequest& r = opponent.requests[0];
+    EXPECT_EQ(r.side, White);
+    EXPECT_EQ(r.turnsWhite, 1);  // White's first roll of a game White began: the book applies
+    EXPECT_EQ(r.turnsBlack, 0);
+    EXPECT_TRUE(samePosition(r.snapshot, startingPosition()));
+    EXPECT_TRUE(samePosition(r.live, startingPosition()));
+    EXPECT_EQ(game.pos.count(1, White), 2);
+    EXPECT_EQ(game.pos.count(12, White), 4);
+    EXPECT_EQ(view.delays, (std::vector<int>{300}));
+    EXPECT_EQ(view.soundCount(Sound::Move), 1);
+    EXPECT_EQ(game.moveRecord[1].die, 0);  // MOVE's moves are not recorded
+    EXPECT_EQ(game.turn, White);           // the person still passes
+    // Refused on Black's turn and against a person.
+    game.turn = Black;
+    game.moveCommand();
+    EXPECT_EQ(opponent.requests.size(), 1u);
+}
+
+TEST_F(ComputerTurnTest, WithoutAnOpponentTheFirstLongestPlayIsUsed)
+{
+    game.setComputer(nullptr);
+    setUp(game, startingPosition(), Black, 6, 6);
+    game.mutapc();
+    EXPECT_EQ(game.movesLeft[1] + game.movesLeft[2] + game.movesLeft[3] + game.movesLeft[4], 0);
+    EXPECT_EQ(checkers(game.pos, Black), 15);
+}
+
+TEST_F(ComputerTurnTest, StartUpSeeding)
+{
+    random.push(51);    // > 50: Black begins the first alternating game
+    random.push(9373);  // kl
+    random.push(1802);  // ij
+    game.seedGenerators();
+    EXPECT_TRUE(game.blackBeginsNext);
+    Ranmar reference;
+    reference.init(1802, 9373);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(game.ranmar().next(), reference.next());
+    random.push(50);
+    random.push(0);
+    random.push(0);
+    game.seedGenerators();
+    EXPECT_FALSE(game.blackBeginsNext);
+}
+
+}  // namespace
+}  // namespace kv2
