@@ -6,6 +6,10 @@
 #include <fstream>
 #include <vector>
 
+// The vector helpers below are internal and always inlined, so the ABI note
+// about passing 256-bit vectors without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace kv2 {
 
 namespace {
@@ -22,27 +26,110 @@ inline void encodeCount(int n, double* out)
 // S(n): -1 for none, else the square root of the count.
 inline double encodeBarOff(int n) { return n == 0 ? -1.0 : std::sqrt(static_cast<double>(n)); }
 
-// One hidden layer of H units followed by the output unit. Hidden units are
-// processed in blocks of 16 whose accumulators stay in registers; inside a
-// block each unit still adds its inputs in ascending order, so the rounding
-// is that of the plain double loop.
-template <int H>
-double forward(const double (*W)[H], const double* V, const double* input, NetActivations& act)
+// Four doubles processed together; on machines without 256-bit registers the
+// compiler splits each operation in two. Lane j only ever meets lane j, so a
+// unit's sum is formed in the same order as with plain scalar code.
+typedef double Lanes __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline Lanes loadLanes(const double* p)
 {
-    constexpr int Block = 16;
-    static_assert(H % Block == 0, "hidden layer must be a multiple of the block");
-    for (int h0 = 0; h0 < H; h0 += Block) {
-        double acc[Block];
-        for (int j = 0; j < Block; ++j) acc[j] = 0.0;
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// One hidden layer of H units. Hidden units are processed in blocks of 4 x N
+// whose accumulators stay in registers; inside a block each unit still adds
+// its inputs in ascending order (input 0 first), so the rounding is that of
+// the plain double loop.
+template <int H, int N>
+__attribute__((always_inline)) inline void hiddenSums(const double (*W)[H], const double* input, double* sums)
+{
+    static_assert(H % (4 * N) == 0, "hidden layer must be a multiple of the block");
+    for (int h0 = 0; h0 < H; h0 += 4 * N) {
+        Lanes acc[N];
+        for (int q = 0; q < N; ++q) acc[q] = Lanes{0, 0, 0, 0};
         for (int i = 0; i < NetInputs; ++i) {
-            const double x = input[i];
+            const Lanes x = {input[i], input[i], input[i], input[i]};
             const double* w = &W[i][h0];
-            for (int j = 0; j < Block; ++j) acc[j] = acc[j] + x * w[j];
+            for (int q = 0; q < N; ++q) acc[q] = acc[q] + x * loadLanes(w + 4 * q);
         }
-        for (int j = 0; j < Block; ++j) {
-            act.hiddenSum[h0 + j] = acc[j];
-            act.hidden[h0 + j] = bipolarSigmoid(acc[j]);
-        }
+        for (int q = 0; q < N; ++q) std::memcpy(sums + h0 + 4 * q, &acc[q], sizeof acc[q]);
+    }
+}
+
+// The same code built twice: for the baseline instruction set and for AVX2,
+// chosen when the program starts. Neither uses fused multiply-add, so both
+// give the same bits.
+__attribute__((target_clones("avx2", "default"))) void hiddenSums1(const NeuralNets& nets, const double* input,
+                                                                   double* sums)
+{
+    hiddenSums<Net1Hidden, 8>(nets.W1, input, sums);
+}
+
+__attribute__((target_clones("avx2", "default"))) void hiddenSums2(const NeuralNets& nets, const double* input,
+                                                                   double* sums)
+{
+    hiddenSums<Net2Hidden, 4>(nets.W2, input, sums);
+}
+
+typedef int64_t LaneBits __attribute__((vector_size(32)));
+
+// f(x) = 2 / (1 + e^-x) - 1 = (e^|x| - 1) / (e^|x| + 1) with the sign of x,
+// for four values at once, from +, -, *, / and bit operations only, so that
+// every machine gets the same bits (the C library picks different code per
+// processor). |x| is capped at 40, where the quotient already rounds to 1, so
+// nothing overflows for any input. e^a - 1 comes from a = k ln2 + r with
+// |r| <= ln2 / 2 and the Taylor series of e^r - 1 to r^13, whose first
+// omitted term is below 1e-17 relative.
+__attribute__((always_inline)) inline Lanes sigmoidLanes(Lanes x)
+{
+    const LaneBits signMask = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const Lanes cap = {40.0, 40.0, 40.0, 40.0};
+    const Lanes magic = {6755399441055744.0, 6755399441055744.0, 6755399441055744.0, 6755399441055744.0};  // 1.5 x 2^52
+    const Lanes invLn2 = {1.4426950408889634, 1.4426950408889634, 1.4426950408889634, 1.4426950408889634};
+    const double hi = 6.93147180369123816490e-01;  // 32 significant bits: k * hi is exact
+    const double lo = 1.90821492927058770002e-10;
+    const Lanes ln2Hi = {hi, hi, hi, hi};
+    const Lanes ln2Lo = {lo, lo, lo, lo};
+
+    const LaneBits xBits = (LaneBits)x;
+    LaneBits aBits = xBits & ~signMask;
+    Lanes a = (Lanes)aBits;
+    a = a < cap ? a : cap;
+
+    const Lanes shifted = a * invLn2 + magic;  // rounds a / ln2 to the nearest integer k
+    const Lanes k = shifted - magic;
+    const Lanes r = (a - k * ln2Hi) - k * ln2Lo;
+    Lanes p = Lanes{} + 1.0 / 6227020800.0;  // 1/13!
+    p = 1.0 / 479001600.0 + r * p;
+    p = 1.0 / 39916800.0 + r * p;
+    p = 1.0 / 3628800.0 + r * p;
+    p = 1.0 / 362880.0 + r * p;
+    p = 1.0 / 40320.0 + r * p;
+    p = 1.0 / 5040.0 + r * p;
+    p = 1.0 / 720.0 + r * p;
+    p = 1.0 / 120.0 + r * p;
+    p = 1.0 / 24.0 + r * p;
+    p = 1.0 / 6.0 + r * p;
+    p = 0.5 + r * p;
+    const Lanes em1r = r + (r * r) * p;  // e^r - 1
+
+    const LaneBits kBits = (LaneBits)shifted - (LaneBits)magic;
+    const LaneBits twoKBits = (kBits + 1023) << 52;
+    const Lanes twoK = (Lanes)twoKBits;
+    const Lanes e = twoK * em1r + (twoK - 1.0);  // e^a - 1
+    const Lanes t = e / (e + 2.0);
+    const LaneBits tBits = (LaneBits)t | (xBits & signMask);
+    return (Lanes)tBits;
+}
+
+__attribute__((target_clones("avx2", "default"))) double finishForward(int H, const double* V,
+                                                                       NetActivations& act)
+{
+    for (int h = 0; h < H; h += 4) {
+        Lanes v = sigmoidLanes(loadLanes(act.hiddenSum + h));
+        std::memcpy(act.hidden + h, &v, sizeof v);
     }
     double out = 0.0;
     for (int h = 0; h < H; ++h) out = out + act.hidden[h] * V[h];
@@ -143,8 +230,8 @@ std::vector<Ptr> net2Order(Nets& nets)
 
 double bipolarSigmoid(double x)
 {
-    // tanh saturates at +-1 instead of overflowing, unlike a literal 2/(1+e^-x)-1.
-    return std::tanh(0.5 * x);
+    Lanes v = sigmoidLanes(Lanes{x, x, x, x});
+    return v[0];
 }
 
 NetChoice netFor(const LevelPosition& pos)
@@ -168,8 +255,12 @@ void fillNetInput(const LevelPosition& pos, double netInput[NetInputs])
 
 double forwardNet(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs], NetActivations& act)
 {
-    if (net == NetChoice::Net1) return forward<Net1Hidden>(nets.W1, nets.V1, netInput, act);
-    return forward<Net2Hidden>(nets.W2, nets.V2, netInput, act);
+    if (net == NetChoice::Net1) {
+        hiddenSums1(nets, netInput, act.hiddenSum);
+        return finishForward(Net1Hidden, nets.V1, act);
+    }
+    hiddenSums2(nets, netInput, act.hiddenSum);
+    return finishForward(Net2Hidden, nets.V2, act);
 }
 
 double netOutput(const NeuralNets& nets, const LevelPosition& pos)

@@ -58,6 +58,14 @@ TEST(NeuralNet, SigmoidLimitsWithoutOverflow)
     EXPECT_EQ(bipolarSigmoid(-std::numeric_limits<double>::max()), -1.0);
     EXPECT_NEAR(bipolarSigmoid(1.0), 2.0 / (1.0 + std::exp(-1.0)) - 1.0, 1e-15);
     EXPECT_NEAR(bipolarSigmoid(-3.0), 2.0 / (1.0 + std::exp(3.0)) - 1.0, 1e-15);
+    EXPECT_TRUE(std::isfinite(bipolarSigmoid(std::numeric_limits<double>::infinity())));
+    // Within a few units in the last place of tanh(x / 2) everywhere.
+    for (double x = -45.0; x <= 45.0; x += 0.0137) {
+        double expected = std::tanh(x / 2);
+        EXPECT_NEAR(bipolarSigmoid(x), expected, 4e-16 * std::fabs(expected) + 1e-300) << x;
+        EXPECT_EQ(bipolarSigmoid(-x), -bipolarSigmoid(x));
+    }
+    for (double x = 1e-300; x < 1e-3; x *= 7.3) EXPECT_NEAR(bipolarSigmoid(x), std::tanh(x / 2), 4e-16 * x);
 }
 
 TEST(NeuralNet, ZeroWeightsScoreZero)
@@ -154,17 +162,17 @@ TEST(NeuralNet, ForwardPassMatchesThePlainLoop)
         for (int h = 0; h < Net1Hidden; ++h) {
             double sum = 0.0;
             for (int i = 0; i < NetInputs; ++i) sum = sum + in[i] * nets->W1[i][h];
-            out = out + std::tanh(sum / 2) * nets->V1[h];
+            out = out + bipolarSigmoid(sum) * nets->V1[h];
         }
-        EXPECT_EQ(y, std::tanh(out / 2));  // bit for bit: same order, no fused multiply-add
+        EXPECT_EQ(y, bipolarSigmoid(out));  // bit for bit: same order, no fused multiply-add
         y = forwardNet(*nets, NetChoice::Net2, in, act);
         out = 0.0;
         for (int h = 0; h < Net2Hidden; ++h) {
             double sum = 0.0;
             for (int i = 0; i < NetInputs; ++i) sum = sum + in[i] * nets->W2[i][h];
-            out = out + std::tanh(sum / 2) * nets->V2[h];
+            out = out + bipolarSigmoid(sum) * nets->V2[h];
         }
-        EXPECT_EQ(y, std::tanh(out / 2));
+        EXPECT_EQ(y, bipolarSigmoid(out));
     }
 }
 

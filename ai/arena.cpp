@@ -1,0 +1,223 @@
+#include "ai/arena.h"
+
+#include <cmath>
+
+#include "ai/computer_player.h"
+#include "ai/neural_net.h"
+#include "ai/pubeval.h"
+
+namespace kv2 {
+
+uint64_t mixSeed(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+int DiceStream::die()
+{
+    state_ += 0x9E3779B97F4A7C15ull;
+    uint64_t z = mixSeed(state_);
+    return 1 + static_cast<int>(((z >> 32) * 6) >> 32);
+}
+
+void DiceStream::openingRoll(int& a, int& b)
+{
+    do {
+        a = die();
+        b = die();
+    } while (a == b);
+}
+
+void DiceStream::roll(int& a, int& b)
+{
+    a = die();
+    b = die();
+}
+
+bool RandomPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo&, Position& after)
+{
+    collectCandidates(start, Black, dieA, dieB, *list_);
+    if (list_->count == 0) return false;
+    state_ = mixSeed(state_);
+    after = list_->positions[state_ % static_cast<uint64_t>(list_->count)];
+    return true;
+}
+
+bool PubevalPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo&, Position& after)
+{
+    int i = pubevalChoose(start, dieA, dieB, *list_);
+    if (i < 0) return false;
+    after = list_->positions[i];
+    return true;
+}
+
+bool NetPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo&, Position& after)
+{
+    collectCandidates(start, Black, dieA, dieB, *list_);
+    if (list_->count == 0) return false;
+    int best = 0;
+    double bestValue = -10.0;
+    for (int i = 0; i < list_->count; ++i) {
+        const Position& c = list_->positions[i];
+        double v = c.offBlack == 15 ? 2.0 : netOutput(nets_, c);
+        if (v > bestValue) {
+            bestValue = v;
+            best = i;
+        }
+    }
+    after = list_->positions[best];
+    return true;
+}
+
+LevelPlayer::LevelPlayer(const NeuralNets& nets, const EvalOptions& options, std::string name)
+    : opponent_(std::make_unique<AiOpponent>(nets)), options_(options), name_(std::move(name))
+{
+}
+
+LevelPlayer::~LevelPlayer() = default;
+
+uint64_t LevelPlayer::evaluations() const { return opponent_->evaluations(); }
+
+bool LevelPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after)
+{
+    ChoiceRequest request;
+    request.side = Black;
+    request.snapshot = start;
+    request.live = start;
+    request.dieA = static_cast<uint8_t>(dieA);
+    request.dieB = static_cast<uint8_t>(dieB);
+    request.pipBlack = static_cast<uint16_t>(pipCount(start, Black));
+    request.pipWhite = static_cast<uint16_t>(pipCount(start, White));
+    // The opening book answers exactly when turnsBlack = 1 and turnsWhite = 0:
+    // the first roll of the side that began.
+    request.turnsBlack = static_cast<uint16_t>(info.ownRolls + 1);
+    request.turnsWhite = static_cast<uint16_t>(info.beganGame ? info.opponentRolls : info.opponentRolls + 1);
+    request.options = options_;
+    Play play = opponent_->choosePlay(request, random_);
+
+    collectCandidates(start, Black, dieA, dieB, *list_);
+    if (list_->count == 0) {
+        if (play.playSum() != 0) ++illegalPlays;
+        return false;
+    }
+    Position result = start;
+    bool ok = play.playSum() == list_->maxPips && applyPlay(result, Black, play);
+    if (ok) {
+        ok = false;
+        for (int i = 0; i < list_->count && !ok; ++i) ok = samePosition(list_->positions[i], result);
+    }
+    if (!ok) {
+        ++illegalPlays;
+        result = list_->positions[0];
+    }
+    after = normalized(result);
+    return true;
+}
+
+std::unique_ptr<ArenaPlayer> makePlayer(const std::string& name, const NeuralNets& nets)
+{
+    if (name == "random") return std::make_unique<RandomPlayer>();
+    if (name == "pubeval") return std::make_unique<PubevalPlayer>();
+    if (name == "net") return std::make_unique<NetPlayer>(nets);
+    EvalOptions o;
+    if (name == "level1") {
+        o.level = 1;
+    } else if (name == "level2") {
+        o.level = 2;
+    } else if (name == "level2slow") {
+        o.level = 2;
+        o.slowThinking = true;
+    } else if (name == "level3") {
+        o.level = 3;
+    } else if (name == "level3aggr") {
+        o.level = 3;
+        o.netNormal = false;
+    } else {
+        return nullptr;
+    }
+    return std::make_unique<LevelPlayer>(nets, o, name);
+}
+
+GameOutcome playGame(ArenaPlayer& first, ArenaPlayer& second, DiceStream& dice, uint64_t gameSeed)
+{
+    first.newGame(mixSeed(gameSeed * 2));
+    second.newGame(mixSeed(gameSeed * 2 + 1));
+    ArenaPlayer* players[2] = {&first, &second};
+    int rolls[2] = {0, 0};
+    Position pos = startingPosition();  // the mover is always Black
+    GameOutcome outcome;
+    for (int ply = 0;; ++ply) {
+        const int m = ply % 2;
+        int a, b;
+        if (ply == 0)
+            dice.openingRoll(a, b);
+        else
+            dice.roll(a, b);
+        TurnInfo info;
+        info.ownRolls = rolls[m];
+        info.opponentRolls = rolls[1 - m];
+        info.beganGame = m == 0;
+        Position after;
+        if (!players[m]->play(pos, a, b, info, after)) after = pos;
+        ++rolls[m];
+        if (after.offBlack == 15) {
+            outcome.firstWon = m == 0;
+            outcome.points = 1;
+            if (after.offWhite == 0) {
+                outcome.points = 2;
+                Phase loser = phaseOf(after, White);
+                if (loser == PhaseOnBar || loser == PhaseBackChecker) outcome.points = 3;
+            }
+            outcome.plies = ply + 1;
+            return outcome;
+        }
+        pos = mirrored(after);
+    }
+}
+
+double ArenaStats::ci95() const
+{
+    if (pairs < 2) return 0.0;
+    double mean = pairSum / pairs;
+    double var = (pairSumSq - pairs * mean * mean) / (pairs - 1);
+    if (var < 0) var = 0;
+    // A pair's mean ppg is pairSum / 2 per game; the ppg is the mean of pair means.
+    return 1.96 * std::sqrt(var / pairs) / 2.0;
+}
+
+ArenaStats runDuplicate(ArenaPlayer& a, ArenaPlayer& b, uint64_t seed, long firstPair, long pairs, bool onePoint)
+{
+    ArenaStats s;
+    auto record = [&](bool aWon, int points) {
+        if (onePoint) points = 1;
+        ++s.games;
+        int& wins = aWon ? s.winsA : s.winsB;
+        int& gammons = aWon ? s.gammonsA : s.gammonsB;
+        int& backgammons = aWon ? s.backgammonsA : s.backgammonsB;
+        ++wins;
+        if (points == 2) ++gammons;
+        if (points == 3) ++backgammons;
+        double signedPoints = aWon ? points : -points;
+        s.pointsA += signedPoints;
+        return signedPoints;
+    };
+    for (long p = firstPair; p < firstPair + pairs; ++p) {
+        const uint64_t pairSeed = mixSeed(seed ^ mixSeed(static_cast<uint64_t>(p)));
+        DiceStream d1(pairSeed);
+        GameOutcome g1 = playGame(a, b, d1, pairSeed);
+        double pair = record(g1.firstWon, g1.points);
+        DiceStream d2(pairSeed);
+        GameOutcome g2 = playGame(b, a, d2, pairSeed ^ 0x5555);
+        pair += record(!g2.firstWon, g2.points);
+        s.pairSum += pair;
+        s.pairSumSq += pair * pair;
+        ++s.pairs;
+        s.plies += g1.plies + g2.plies;
+    }
+    return s;
+}
+
+}  // namespace kv2

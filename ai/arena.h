@@ -1,0 +1,144 @@
+// Cubeless money games between two players on duplicate dice.
+//
+// Every player sees the board from the mover's side: it moves as Black from a
+// position where Black is to play. A game's rolls come from a stream fixed by
+// (seed, pair number), and each stream is played twice with the seats
+// swapped, so luck largely cancels between the two games of a pair.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ai/candidates.h"
+#include "engine/computer.h"
+#include "engine/random.h"
+
+namespace kv2 {
+
+struct NeuralNets;
+class AiOpponent;
+
+// What a player knows about the game besides the position and the dice.
+struct TurnInfo {
+    int ownRolls = 0;       // this player's rolls before this one
+    int opponentRolls = 0;  // the opponent's rolls so far
+    bool beganGame = false;  // this player had the opening roll
+};
+
+class ArenaPlayer {
+public:
+    virtual ~ArenaPlayer() = default;
+    // Plays Black's roll from `start`; writes the resulting position into
+    // `after` and returns false when nothing can be played.
+    virtual bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) = 0;
+    // Called before every game with a number the player may use as a seed.
+    virtual void newGame(uint64_t /*seed*/) {}
+    virtual std::string name() const = 0;
+    // Plays the player made that were not legal complete plays (0 for a sound player).
+    uint64_t illegalPlays = 0;
+};
+
+// Any legal complete play, uniformly.
+class RandomPlayer : public ArenaPlayer {
+public:
+    bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) override;
+    void newGame(uint64_t seed) override { state_ = seed * 0x9E3779B97F4A7C15ull + 1; }
+    std::string name() const override { return "random"; }
+
+private:
+    uint64_t state_ = 1;
+    std::unique_ptr<CandidateList> list_ = std::make_unique<CandidateList>();
+};
+
+class PubevalPlayer : public ArenaPlayer {
+public:
+    bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) override;
+    std::string name() const override { return "pubeval"; }
+
+private:
+    std::unique_ptr<CandidateList> list_ = std::make_unique<CandidateList>();
+};
+
+// 1-ply greedy on the nets alone (net 1 or net 2 by the phase rule), in every
+// position including races; bearing off the last checker always wins.
+class NetPlayer : public ArenaPlayer {
+public:
+    explicit NetPlayer(const NeuralNets& nets) : nets_(nets) {}
+    bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) override;
+    std::string name() const override { return "net"; }
+
+private:
+    const NeuralNets& nets_;
+    std::unique_ptr<CandidateList> list_ = std::make_unique<CandidateList>();
+};
+
+// The game's computer at a level, through the same choice as the game.
+class LevelPlayer : public ArenaPlayer {
+public:
+    LevelPlayer(const NeuralNets& nets, const EvalOptions& options, std::string name);
+    ~LevelPlayer() override;
+    bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) override;
+    void newGame(uint64_t seed) override { random_ = SeededRandom(static_cast<uint32_t>(seed ^ (seed >> 32))); }
+    std::string name() const override { return name_; }
+    uint64_t evaluations() const;
+
+private:
+    std::unique_ptr<AiOpponent> opponent_;
+    EvalOptions options_;
+    std::string name_;
+    SeededRandom random_{1};
+    std::unique_ptr<CandidateList> list_ = std::make_unique<CandidateList>();
+};
+
+// Builds a player by name: level1, level2, level2slow, level3, level3aggr,
+// pubeval, random, net. Returns nullptr for an unknown name.
+std::unique_ptr<ArenaPlayer> makePlayer(const std::string& name, const NeuralNets& nets);
+
+// The rolls of one game pair.
+class DiceStream {
+public:
+    explicit DiceStream(uint64_t seed) : state_(seed) {}
+    // The opening roll: two different dice.
+    void openingRoll(int& a, int& b);
+    void roll(int& a, int& b);
+
+private:
+    int die();
+    uint64_t state_;
+};
+
+struct GameOutcome {
+    bool firstWon = false;  // the player with the opening roll won
+    int points = 0;         // 1 single, 2 gammon, 3 backgammon
+    int plies = 0;
+};
+
+// Plays one game; `first` has the opening roll.
+GameOutcome playGame(ArenaPlayer& first, ArenaPlayer& second, DiceStream& dice, uint64_t gameSeed);
+
+struct ArenaStats {
+    int games = 0;
+    int winsA = 0, gammonsA = 0, backgammonsA = 0;
+    int winsB = 0, gammonsB = 0, backgammonsB = 0;
+    double pointsA = 0;  // net points of A
+    // Per pair (A's points in the two games), for the confidence interval.
+    double pairSum = 0, pairSumSq = 0;
+    int pairs = 0;
+    long plies = 0;
+
+    double ppg() const { return games ? pointsA / games : 0.0; }
+    // Half width of the 95% confidence interval of ppg, from the spread of
+    // the pair results (the two games of a pair are not independent).
+    double ci95() const;
+};
+
+// Plays `pairs` duplicate pairs starting at pair number `firstPair`. With
+// onePoint every win counts 1.
+ArenaStats runDuplicate(ArenaPlayer& a, ArenaPlayer& b, uint64_t seed, long firstPair, long pairs,
+                        bool onePoint = false);
+
+// A well-mixed 64-bit hash (splitmix64 finaliser), for deriving seeds.
+uint64_t mixSeed(uint64_t x);
+
+}  // namespace kv2

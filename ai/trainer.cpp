@@ -1,0 +1,164 @@
+#include "ai/trainer.h"
+
+#include <cmath>
+
+#include "ai/arena.h"
+
+namespace kv2 {
+
+namespace {
+
+// Points the mover wins by bearing off its last checker in `pos`.
+int winPoints(const Position& pos)
+{
+    if (pos.offWhite > 0) return 1;
+    Phase loser = phaseOf(pos, White);
+    return (loser == PhaseOnBar || loser == PhaseBackChecker) ? 3 : 2;
+}
+
+// Uniform in [-1, 1) from a 64-bit state.
+double uniformSigned(uint64_t& state)
+{
+    state = mixSeed(state);
+    return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+}
+
+}  // namespace
+
+Schedule scheduleAt(const TrainerSettings& s, double games)
+{
+    double decay = 1.0 / (1.0 + games / s.halfLife);
+    if (decay < s.alphaFloor) decay = s.alphaFloor;
+    Schedule sched;
+    sched.alpha = s.alpha * decay;
+    sched.alphaHidden = s.alphaHidden * decay;
+    double lambdaDecay = 1.0 / (1.0 + games / s.halfLife);
+    sched.lambda = s.lambdaFloor + (s.lambda - s.lambdaFloor) * lambdaDecay;
+    return sched;
+}
+
+Trainer::Trainer(const TrainerSettings& settings)
+    : settings_(settings), nets_(std::make_unique<NeuralNets>()), list_(std::make_unique<CandidateList>())
+{
+    steps_.resize(512);
+    returns_.resize(512);
+}
+
+void Trainer::initialise()
+{
+    uint64_t state = mixSeed(settings_.seed * 7919 + 17);
+    const double first = settings_.initScale * 4.0 / std::sqrt(static_cast<double>(NetInputs));
+    for (auto& row : nets_->W1)
+        for (double& w : row) w = first * uniformSigned(state);
+    for (double& v : nets_->V1) v = settings_.initScale * uniformSigned(state);
+    for (auto& row : nets_->W2)
+        for (double& w : row) w = first * uniformSigned(state);
+    for (double& v : nets_->V2) v = settings_.initScale * uniformSigned(state);
+}
+
+int Trainer::trainGame(uint64_t game)
+{
+    const Schedule sched = scheduleAt(settings_, static_cast<double>(game));
+    DiceStream dice(mixSeed(settings_.seed ^ mixSeed(game)));
+    Position pos = startingPosition();
+    size_t count = 0;
+    double reward = 0.0;
+    alignas(64) double input[NetInputs];
+    NetActivations act;
+    for (int ply = 0;; ++ply) {
+        int a, b;
+        if (ply == 0)
+            dice.openingRoll(a, b);
+        else
+            dice.roll(a, b);
+        collectCandidates(pos, Black, a, b, *list_);
+        Position chosen = pos;
+        double chosenValue = -10.0;
+        bool terminal = false;
+        if (list_->count == 0) {
+            fillNetInput(pos, input);
+            chosenValue = forwardNet(*nets_, netFor(pos), input, act);
+            ++evaluations;
+        }
+        for (int i = 0; i < list_->count; ++i) {
+            const Position& c = list_->positions[i];
+            if (c.offBlack == 15) {
+                double v = winPoints(c) / 3.0;
+                if (!terminal || v > chosenValue) {
+                    terminal = true;
+                    chosenValue = v;
+                    chosen = c;
+                }
+                continue;
+            }
+            if (terminal) continue;
+            fillNetInput(c, input);
+            double v = forwardNet(*nets_, netFor(c), input, act);
+            ++evaluations;
+            if (v > chosenValue) {
+                chosenValue = v;
+                chosen = c;
+            }
+        }
+        ++plies;
+        if (terminal) {
+            reward = chosenValue;
+            break;
+        }
+        if (count == steps_.size()) {
+            steps_.resize(steps_.size() * 2);
+            returns_.resize(steps_.size());
+        }
+        Step& step = steps_[count++];
+        fillNetInput(chosen, step.input);
+        step.net = netFor(chosen);
+        step.value = chosenValue;
+        pos = mirrored(chosen);
+    }
+    // lambda-returns, from the last position back: the successor of step t is
+    // the opponent's position, whose value changes sign for the mover of t.
+    if (count > 0) {
+        const double lambda = sched.lambda;
+        returns_[count - 1] = -reward;
+        for (size_t t = count - 1; t-- > 0;)
+            returns_[t] = -((1.0 - lambda) * steps_[t + 1].value + lambda * returns_[t + 1]);
+        for (size_t t = 0; t < count; ++t) learn(steps_[t], returns_[t], sched);
+    }
+    return static_cast<int>(count + 1);
+}
+
+void Trainer::learn(const Step& step, double target, const Schedule& sched)
+{
+    NetActivations act;
+    const double y = forwardNet(*nets_, step.net, step.input, act);
+    const double delta = target - y;
+    const double dOut = delta * 0.5 * (1.0 - y * y);
+    const bool one = step.net == NetChoice::Net1;
+    const int H = one ? Net1Hidden : Net2Hidden;
+    double* V = one ? nets_->V1 : nets_->V2;
+    // Steps are normalised by the fan-in: the output sees H activations, each
+    // hidden unit 196 inputs of magnitude about 1.
+    const double aOut = sched.alpha / H;
+    const double aHid = sched.alphaHidden / NetInputs;
+    alignas(64) double g[Net1Hidden];
+    for (int h = 0; h < H; ++h) {
+        const double a = act.hidden[h];
+        g[h] = aHid * dOut * V[h] * 0.5 * (1.0 - a * a);
+        V[h] += aOut * dOut * a;
+    }
+    if (one) {
+        for (int i = 0; i < NetInputs; ++i) {
+            const double x = step.input[i];
+            double* w = nets_->W1[i];
+            for (int h = 0; h < Net1Hidden; ++h) w[h] += g[h] * x;
+        }
+    } else {
+        for (int i = 0; i < NetInputs; ++i) {
+            const double x = step.input[i];
+            double* w = nets_->W2[i];
+            for (int h = 0; h < Net2Hidden; ++h) w[h] += g[h] * x;
+        }
+    }
+}
+
+}  // namespace kv2

@@ -1,0 +1,72 @@
+// Self-play training of the two evaluation nets.
+//
+// Every position the trainer judges is the board after the mover's play, seen
+// from the mover's side (the mover is Black), exactly as the game judges
+// Black's candidates: the same input encoding, net choice and forward pass.
+// The target is the game's value in points for the mover divided by 3
+// (single 1/3, gammon 2/3, backgammon 1). Plays are chosen 1-ply greedily
+// over the distinct complete plays; after each game every position is moved
+// toward its lambda-return (the opponent's value of the next position, with
+// the sign changed, blended with the later returns). Games are numbered and
+// each game's dice come from (seed, game number), so a run stopped and resumed
+// from its last checkpoint continues exactly as if it had not stopped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/candidates.h"
+#include "ai/neural_net.h"
+
+namespace kv2 {
+
+struct TrainerSettings {
+    uint64_t seed = 1;
+    double alpha = 0.1;        // output-layer step at the start
+    double alphaHidden = 0.1;  // first-layer step at the start (before dividing by the fan-in scale)
+    double alphaFloor = 0.1;   // steps decay as 1 / (1 + games / halfLife) down to this fraction
+    double halfLife = 200000;  // games after which the steps are halved
+    double lambda = 0.7;       // lambda at the start; decays with the same schedule toward lambdaFloor
+    double lambdaFloor = 0.0;
+    double initScale = 0.1;    // uniform initial weights in +-initScale (first layer: / sqrt(196) * 4)
+};
+
+// The learning schedule at a given game number.
+struct Schedule {
+    double alpha, alphaHidden, lambda;
+};
+Schedule scheduleAt(const TrainerSettings& s, double games);
+
+class Trainer {
+public:
+    explicit Trainer(const TrainerSettings& settings);
+    NeuralNets& nets() { return *nets_; }
+    const NeuralNets& nets() const { return *nets_; }
+
+    // Random initial weights from the seed.
+    void initialise();
+
+    // Plays and learns from game number `game`; returns the number of plies.
+    int trainGame(uint64_t game);
+
+    // Counters since construction.
+    uint64_t plies = 0, evaluations = 0;
+
+private:
+    struct Step {
+        double input[NetInputs];
+        NetChoice net;
+        double value;  // net value when chosen (or the exact result at the end)
+    };
+    void learn(const Step& step, double target, const Schedule& sched);
+
+    TrainerSettings settings_;
+    std::unique_ptr<NeuralNets> nets_;
+    std::unique_ptr<CandidateList> list_;
+    std::vector<Step> steps_;
+    std::vector<double> returns_;
+};
+
+}  // namespace kv2
