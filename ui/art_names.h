@@ -3,8 +3,17 @@
 // generator's catalogue, not this file.
 #pragma once
 
+#include <QtGlobal>
+
+// The compiled resources live in a static library, whose linker drops the
+// resource object unless something refers to it. Every file that names a
+// resource includes this header, so this reference pulls them in.
+int QT_MANGLE_NAMESPACE(qInitResources_resources)();
+
 // clang-format off
 namespace kv2::art {
+
+inline const int resourcesRegistered = QT_MANGLE_NAMESPACE(qInitResources_resources)();
 
 inline constexpr const char* boardClassic = ":/board_classic.png";
 inline constexpr const char* boardModern = ":/board_modern.png";
