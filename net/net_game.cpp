@@ -1,0 +1,427 @@
+#include "net/net_game.h"
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <algorithm>
+
+#include "ai/enumerate.h"
+#include "net/codes.h"
+#include "net/peer_text.h"
+
+namespace kv2 {
+
+using namespace net;
+
+namespace {
+
+// Pauses before each replayed move of the peer: the first one longest, so the
+// player sees the dice before the checkers start to go.
+constexpr int ReplayPauseMs[5] = {0, 300, 200, 100, 100};
+
+// While a scheduled first roll finds the game busy (a prompt, a command
+// waiting for its answer), it looks again this much later.
+constexpr int RetryMs = 50;
+
+}  // namespace
+
+NetGame::NetGame(Game& game, Connection& connection, int hostRollPauseMs)
+    : game_(game), connection_(connection), hostRollPauseMs_(hostRollPauseMs)
+{
+    game_.setPeer(this);
+    connection_.setCommandHandler([this](const Frame& command) { processCommand(command); });
+    linkConnection();
+}
+
+NetGame::~NetGame()
+{
+    QObject::disconnect(connectedLink_);
+    connection_.setCommandHandler(nullptr);
+    if (game_.peer() == this) game_.setPeer(nullptr);
+}
+
+void NetGame::linkConnection()
+{
+    connectedLink_ = QObject::connect(&connection_, &Connection::connectedChanged, &connection_, [this](bool up) {
+        if (up) {
+            inviterName_.clear();
+            inviteeName_.clear();
+        }
+        invitationAccepted_ = false;
+        resetTurnTracking();
+    });
+}
+
+// --- NetworkPeer ---
+
+bool NetGame::connected() const { return game_.netConnected; }
+bool NetGame::isHost() const { return connection_.isHost(); }
+
+uint8_t NetGame::command(const std::vector<uint8_t>& payload)
+{
+    const bool wasActive = game_.gameActive;
+    const uint8_t r = connection_.transmitcmnd(payload);
+    // The line went down during the wait and took the game with it: the
+    // error that follows still reports the game as over.
+    gameLostInWait_ = wasActive && !game_.gameActive && !game_.netConnected;
+    return r;
+}
+
+uint8_t NetGame::sendDice(uint8_t dieA, uint8_t dieB) { return command({CmdDice, dieA, dieB}); }
+
+uint8_t NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
+{
+    std::vector<uint8_t> payload{CmdMove};
+    for (int i = 1; i <= 4; ++i) {
+        payload.push_back(moves[i].point);
+        payload.push_back(moves[i].die);
+    }
+    return command(payload);
+}
+
+uint8_t NetGame::sendDouble() { return command({CmdDouble}); }
+uint8_t NetGame::sendResign() { return command({CmdResign}); }
+
+void NetGame::eroare()
+{
+    connection_.suspend();
+    const bool inGame = game_.gameActive || gameLostInWait_;
+    gameLostInWait_ = false;
+    if (inGame) {
+        game_.mesaj(KindWarning, "Communication error!", "Game is over.", false);
+        game_.gameActive = false;
+    } else {
+        game_.mesaj(KindWarning, "Communication error!", "", false);
+    }
+    game_.netWaiting = false;
+    resetTurnTracking();
+    connection_.hangUp();
+    connection_.resume();
+}
+
+// --- Starting a game ---
+
+void NetGame::startGame()
+{
+    const std::string own = connection_.ownName();
+    std::vector<uint8_t> name(own.size() + 1, CmdName);
+    std::copy(own.begin(), own.end(), name.begin() + 1);
+    uint8_t r = command(name);
+    if (r != RespName) {
+        eroare();
+        return;
+    }
+    const std::vector<uint8_t>& answer = connection_.lastResponse();
+    inviteeName_ = cleanPeerText(std::string(answer.begin() + 1, answer.end()), MaxNameLength);
+    game_.mesaj(KindDice, "Invite " + inviteeName_, "[" + connection_.calledAddress() + "]...", false);
+    r = command({CmdInvite});
+    switch (r) {
+    case RespAccept:
+        game_.deleteHistoryFile();
+        netgameclient();
+        break;
+    case RespRefuse:
+        game_.mesaj(KindWarning, "Invitation refused", "", false);
+        break;
+    case RespBusy:
+        game_.mesaj(KindWarning, "Host is busy!", "", false);
+        break;
+    default:
+        // No answer, or one no invitation can have: the exchange is broken.
+        eroare();
+        break;
+    }
+}
+
+void NetGame::netgameclient()
+{
+    game_.stat();
+    game_.blackBeginsNext = !game_.blackBeginsNext;
+    const Side first = game_.blackBeginsNext ? Black : White;
+    const char* who = first == Black ? "Black begins!" : "White begins!";
+    game_.turn = first;
+    game_.mesaj(KindDice, std::string("Alternate play. ") + who, "Starting a new game...", false);
+    game_.turn = first;  // the prompt may have let other events run
+    const uint8_t r = command({CmdNewGame, static_cast<uint8_t>(first == White ? 1 : 0)});
+    if (r != RespOk) {
+        eroare();
+        return;
+    }
+    game_.view().processEvents();
+    game_.tablanoua();
+    game_.gameActive = true;
+    game_.gameStartTime = std::chrono::system_clock::now();
+    game_.turn = first;
+    ++gameSerial_;
+    resetTurnTracking();
+    if (first == White) {
+        game_.netWaiting = false;
+        game_.afiszareucon();
+        if (sendDice(game_.dieA, game_.dieB) != RespOk) eroare();
+    } else {
+        game_.netWaiting = true;
+    }
+}
+
+uint8_t NetGame::startnetgame()
+{
+    if (game_.hourglass || game_.busy || game_.secondaryWindowOpen) return 0;
+    if (game_.gameActive && !game_.resignGame()) return 0;
+    if (!game_.optHumanOpponent || game_.optLocal || !game_.netConnected) return 0;
+    const bool yes =
+        game_.mesaj(KindQuestion, "Play with " + inviterName_, "[" + connection_.callerAddress() + "] ?", true);
+    if (!yes) return 2;
+    game_.deleteHistoryFile();
+    return 1;
+}
+
+void NetGame::netgamehost(uint8_t callerBegins)
+{
+    game_.stat();
+    const Side first = callerBegins != 0 ? Black : White;
+    const char* who = first == Black ? "Black begins!" : "White begins!";
+    game_.turn = first;
+    game_.mesaj(KindDice, std::string("Alternate play. ") + who, "Starting a new game...", false);
+    game_.view().processEvents();
+    game_.tablanoua();
+    game_.gameActive = true;
+    game_.gameStartTime = std::chrono::system_clock::now();
+    game_.turn = first;
+}
+
+void NetGame::hostFirstRoll(unsigned serial)
+{
+    if (serial != gameSerial_ || !game_.gameActive || !game_.netConnected || game_.turn != White) return;
+    if (game_.hourglass || game_.busy) {
+        QTimer::singleShot(RetryMs, &connection_, [this, serial] { hostFirstRoll(serial); });
+        return;
+    }
+    game_.netWaiting = false;
+    game_.afiszareucon();
+    if (sendDice(game_.dieA, game_.dieB) != RespOk) eroare();
+}
+
+// --- The command processor ---
+
+void NetGame::processCommand(const Frame& command)
+{
+    if (command.payload.empty()) return;
+    const std::vector<uint8_t>& p = command.payload;
+    switch (p[0]) {
+    case CmdInvite: {
+        if (!connection_.isHost()) return;
+        const uint8_t v = startnetgame();
+        invitationAccepted_ = v == 1;
+        connection_.transmitraspuns(v == 0 ? RespBusy : v == 1 ? RespAccept : RespRefuse);
+        return;
+    }
+    case CmdName:
+        if (!connection_.isHost()) return;
+        inviterName_ = cleanPeerText(std::string(p.begin() + 1, p.end()), MaxNameLength);
+        connection_.transmitraspuns(RespName, connection_.ownName());
+        return;
+    case CmdNewGame: {
+        // Only the game this side has just agreed to.
+        if (!connection_.isHost() || !invitationAccepted_ || game_.gameActive) return;
+        invitationAccepted_ = false;
+        netgamehost(p.size() > 1 ? p[1] : 0);
+        ++gameSerial_;
+        resetTurnTracking();
+        connection_.transmitraspuns(RespOk);
+        // Waiting either way: for the peer's dice, or for this side's own
+        // first roll, which goes out after a pause. Scheduling it instead of
+        // waiting here keeps the processor short, and the flag keeps a press
+        // of the player from passing a turn that has not been rolled yet.
+        game_.netWaiting = true;
+        if (game_.turn == White) {
+            const unsigned serial = gameSerial_;
+            QTimer::singleShot(hostRollPauseMs_, &connection_, [this, serial] { hostFirstRoll(serial); });
+        }
+        return;
+    }
+    case CmdDice:
+        receiveDice(command);
+        return;
+    case CmdMove:
+        receiveMove(command);
+        return;
+    case CmdDouble:
+        receiveDouble();
+        return;
+    case CmdResign:
+        receiveResign();
+        return;
+    default:
+        return;  // unknown: no answer, the sender runs into its time-out
+    }
+}
+
+bool NetGame::peersTurn() const { return game_.gameActive && game_.netWaiting && game_.turn == Black; }
+
+void NetGame::resetTurnTracking()
+{
+    peerDiceKnown_ = false;
+    peerDieA_ = peerDieB_ = 0;
+}
+
+void NetGame::receiveDice(const Frame& command)
+{
+    if (!peersTurn() || peerDiceKnown_) return;  // out of turn: ignored, no answer
+    const std::vector<uint8_t>& p = command.payload;
+    if (p.size() < 3 || p[1] < 1 || p[1] > 6 || p[2] < 1 || p[2] > 6) {
+        eroare();
+        return;
+    }
+    peerDieA_ = p[1];
+    peerDieB_ = p[2];
+    peerDiceKnown_ = true;
+    game_.afiszartucon(peerDieA_, peerDieB_);
+    connection_.transmitraspuns(RespOk);
+}
+
+void NetGame::receiveMove(const Frame& command)
+{
+    if (!peersTurn()) return;  // out of turn: ignored, no answer
+    const std::vector<uint8_t>& p = command.payload;
+    if (!peerDiceKnown_ || p.size() < 9) {
+        eroare();
+        return;
+    }
+
+    // Check the whole move before anything is shown: the announced dice, each
+    // single move on the board, and all dice (or the higher one) played
+    // unless the last checker went off.
+    MoveRecordEntry record[5];
+    const Position start = game_.pos;
+    Position expected = start;
+    bool valid = true, emptySeen = false, usedA = false, usedB = false;
+    int played = 0;
+    for (int i = 1; i <= 4 && valid; ++i) {
+        const int point = p[2 * i - 1], die = p[2 * i];
+        record[i].point = static_cast<uint8_t>(25 - point);
+        record[i].die = static_cast<uint8_t>(die);
+        if (die == 0) {
+            emptySeen = true;
+            continue;
+        }
+        if (emptySeen) {
+            valid = false;
+        } else if (peerDieA_ == peerDieB_) {
+            valid = die == peerDieA_;
+        } else if (die == peerDieA_ && !usedA) {
+            usedA = true;
+        } else if (die == peerDieB_ && !usedB) {
+            usedB = true;
+        } else {
+            valid = false;
+        }
+        if (!valid) break;
+        Play single;
+        single.die[1] = static_cast<uint8_t>(die);
+        const int from = phaseOf(expected, Black) == PhaseOnBar ? 25 - die : 25 - point;
+        if (from < 1 || from > 24) {
+            valid = false;
+            break;
+        }
+        single.from[1] = static_cast<uint8_t>(from);
+        valid = applyPlay(expected, Black, single);
+        played += die;
+    }
+    if (valid && expected.offBlack < 15 && played < maxPlayablePips(start, Black, peerDieA_, peerDieB_))
+        valid = false;
+    if (!valid) {
+        eroare();
+        return;
+    }
+
+    for (int i = 1; i <= 4; ++i) game_.moveRecord[i] = record[i];
+    game_.analizafazatu();
+    game_.busy = true;
+    for (int i = 1; i <= 4; ++i) {
+        const int die = record[i].die;
+        if (die == 0) continue;
+        game_.view().delay(ReplayPauseMs[i]);
+        game_.sound(Sound::Move);
+        if (game_.phaseBlack == PhaseOnBar)
+            game_.intrapc(die);
+        else
+            game_.mutascoatepc(game_.triangleOfPoint[record[i].point], die);
+    }
+    for (MoveRecordEntry& m : game_.moveRecord) m = MoveRecordEntry();
+    game_.busy = false;
+    resetTurnTracking();
+
+    if (!game_.netConnected) return;  // lost during the replay: the game already ended
+    if (!samePosition(game_.pos, expected)) {
+        // The board refused what the checks let through: put the turn start
+        // back rather than leave half a move, and end the game unscored.
+        if (game_.gameActive) game_.refacfast();
+        eroare();
+        return;
+    }
+    connection_.transmitraspuns(RespOk);
+    game_.netWaiting = false;
+}
+
+void NetGame::receiveDouble()
+{
+    // The peer may double only before its roll, with the cube centred or its own.
+    if (!peersTurn() || peerDiceKnown_) return;
+    if (game_.cubeValue >= 64 || (game_.cubeValue > 1 && game_.cubeOwner != Black)) return;
+    const bool yes = game_.mesaj(KindCube, "Black player wants to double.", "Do you accept?", true);
+    if (!game_.netConnected || !game_.gameActive) return;  // the connection went during the question
+    if (yes) {
+        connection_.transmitraspuns(RespAccept);
+        game_.cubeValue = static_cast<uint8_t>(game_.cubeValue * 2);
+        game_.cubeOwner = White;
+        game_.afiscub();
+    } else {
+        connection_.transmitraspuns(RespRefuse);
+        game_.pipBlack = 0;
+        game_.doubleRefused = true;
+        game_.terminare();
+    }
+}
+
+void NetGame::receiveResign()
+{
+    if (!game_.gameActive) return;  // nothing to resign: no answer, no score
+    game_.mesaj(KindWarning, "Black player resigns...", "", false);
+    if (!game_.netConnected || !game_.gameActive) return;
+    connection_.transmitraspuns(RespOk);
+    game_.pipWhite = 0;
+    game_.doubleRefused = false;
+    game_.terminare();
+}
+
+// --- EXIT ---
+
+bool NetGame::exitSteps()
+{
+    bool suspendedHere = false;
+    if (game_.gameActive) {
+        if (game_.netConnected && game_.turn == Black) {
+            connection_.suspend();
+            suspendedHere = true;
+            if (!game_.mesaj(KindQuestion, "Resign and force exit", "from this network game?", true)) {
+                connection_.resume();
+                return false;
+            }
+            // The local player loses; nothing is sent, the peer sees the line close.
+            game_.doubleRefused = false;
+            game_.pipBlack = 0;
+            game_.terminare();
+            game_.netWaiting = false;
+        } else if (!game_.resignGame()) {
+            return false;
+        }
+    }
+    if (game_.netConnected && !game_.mesaj(KindQuestion, "Disconnect and exit?", "", true)) {
+        if (suspendedHere) connection_.resume();
+        return false;
+    }
+    if (!suspendedHere) connection_.suspend();
+    return true;
+}
+
+}  // namespace kv2

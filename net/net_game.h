@@ -1,0 +1,86 @@
+// NetGame: a game of backgammon between two connected copies. It is the
+// engine's NetworkPeer (sending dice, moves, doubles and resignations and
+// running the communication error) and the command processor that carries
+// out what the peer sends: the invitation, the start of a game, the peer's
+// dice and moves (replayed mirrored, point p of the peer is 25 - p here),
+// doubles and resignations.
+//
+// The peer is checked, not trusted: dice, moves and doubles are acted on only
+// while it is the peer's turn, a move must use exactly the dice the peer
+// announced and be legal on the board (both dice or the higher one where the
+// rules demand it), and a new game needs an invitation this side accepted.
+// Anything out of turn is ignored without an answer; a move or dice that
+// break the rules end the game unscored through the communication error.
+#pragma once
+
+#include <QMetaObject>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/game.h"
+#include "engine/network_peer.h"
+#include "net/connection.h"
+#include "net/frame.h"
+
+namespace kv2 {
+
+class NetGame : public NetworkPeer {
+public:
+    // The waits of the replay come from the game's view; this one is the
+    // host's pause between its answer to a new game and its first roll.
+    NetGame(Game& game, Connection& connection, int hostRollPauseMs = 300);
+    ~NetGame() override;
+
+    // --- NetworkPeer ---
+    bool connected() const override;
+    bool isHost() const override;
+    uint8_t sendDice(uint8_t dieA, uint8_t dieB) override;
+    uint8_t sendMoves(const MoveRecordEntry (&moves)[5]) override;
+    uint8_t sendDouble() override;
+    uint8_t sendResign() override;
+    void eroare() override;
+    void startGame() override;
+
+    // processCommand: carries out one command of the peer (started by the
+    // connection's dialog timer).
+    void processCommand(const net::Frame& command);
+
+    // The network steps of EXIT; false when the player stopped the exit.
+    // Leaves the dialog timer suspended when it returns true.
+    bool exitSteps();
+
+    const std::string& inviterName() const { return inviterName_; }
+    const std::string& inviteeName() const { return inviteeName_; }
+
+private:
+    void linkConnection();
+    // transmitcmnd, noting whether the wait lost a game with the line.
+    uint8_t command(const std::vector<uint8_t>& payload);
+    void netgameclient();
+    // startnetgame: the host's decision on an invitation: 0 busy, 1 accepted, 2 refused.
+    uint8_t startnetgame();
+    void netgamehost(uint8_t callerBegins);
+    void hostFirstRoll(unsigned gameSerial);
+    void receiveDice(const net::Frame& command);
+    void receiveMove(const net::Frame& command);
+    void receiveDouble();
+    void receiveResign();
+    // The peer is on turn and this side waits for it.
+    bool peersTurn() const;
+    void resetTurnTracking();
+
+    Game& game_;
+    Connection& connection_;
+    int hostRollPauseMs_;
+    std::string inviterName_;  // on the host: the caller's name
+    std::string inviteeName_;  // on the caller: the host's name
+    bool invitationAccepted_ = false;
+    bool peerDiceKnown_ = false;  // the peer's dice for its current turn have arrived
+    uint8_t peerDieA_ = 0, peerDieB_ = 0;
+    unsigned gameSerial_ = 0;  // tells a scheduled first roll whether its game still runs
+    bool gameLostInWait_ = false;
+    QMetaObject::Connection connectedLink_;
+};
+
+}  // namespace kv2

@@ -1,0 +1,321 @@
+// A copy against a peer that disconnects, goes silent or sends garbage at
+// each step of a game. Every case must end in the documented state (the
+// communication error with "Game is over." during a game, no score, listening
+// again with "Listen" ticked) without a crash or a hang.
+#include <deque>
+
+#include "net_fixture.h"
+
+namespace kv2 {
+namespace {
+
+using net::FrameKind;
+
+// The copy under test is the host; the raw peer calls, names itself and invites.
+struct HostVsRaw : NetTest {
+    std::unique_ptr<Copy> host;
+    RawPeer raw;
+
+    HostVsRaw()
+    {
+        host = std::make_unique<Copy>(dirOf(dirA), port, 5, true, "Bob");
+        EXPECT_TRUE(raw.connectTo(port));
+        EXPECT_TRUE(pumpUntil([&] { return host->game.netConnected; }));
+    }
+
+    // Name, invitation and new game; `peerBegins` selects who rolls first.
+    void startGame(bool peerBegins)
+    {
+        raw.command({net::CmdName, 'E', 'v', 'e'}, 0x21);
+        ASSERT_TRUE(raw.next(FrameKind::Response));
+        raw.command({net::CmdInvite}, 0x22);
+        auto accept = raw.next(FrameKind::Response);
+        ASSERT_TRUE(accept);
+        ASSERT_EQ(accept->payload[0], net::RespAccept);
+        raw.command({net::CmdNewGame, static_cast<uint8_t>(peerBegins ? 1 : 0)}, 0x23);
+        auto ok = raw.next(FrameKind::Response);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(ok->payload[0], net::RespOk);
+        ASSERT_TRUE(host->game.gameActive);
+        EXPECT_EQ(host->game.turn, peerBegins ? Black : White);
+    }
+
+    // The peer rolls: its dice reach the host, which answers.
+    void peerDice(uint8_t a, uint8_t b)
+    {
+        raw.command({net::CmdDice, a, b}, 0x30);
+        auto ok = raw.next(FrameKind::Response);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(ok->key, 0x30);
+        ASSERT_EQ(ok->payload[0], net::RespOk);
+    }
+
+    void sendMove(std::vector<uint8_t> pairs, uint8_t key = 0x31)
+    {
+        pairs.resize(8, 0);
+        std::vector<uint8_t> payload(9, net::CmdMove);
+        std::copy(pairs.begin(), pairs.end(), payload.begin() + 1);
+        raw.command(payload, key);
+    }
+
+    void expectGameOverUnscored(bool withMessage = true)
+    {
+        ASSERT_TRUE(pumpUntil([&] { return !host->game.netConnected; }));
+        EXPECT_FALSE(host->game.gameActive);
+        if (withMessage) {
+            EXPECT_TRUE(host->sawMessage("Communication error!", "Game is over."));
+        }
+        EXPECT_EQ(host->game.gamesWonWhite + host->game.gamesWonBlack, 0);
+        EXPECT_EQ(host->game.gamePointsWhite + host->game.gamePointsBlack, 0u);
+        EXPECT_TRUE(host->conn.isListening());
+        EXPECT_FALSE(host->game.hourglass);
+        EXPECT_TRUE(raw.closedByPeer() || raw.socket.state() == QAbstractSocket::UnconnectedState);
+    }
+};
+
+TEST_F(HostVsRaw, PeerDisconnectsWhileTheHostWaitsForItsDice)
+{
+    startGame(true);
+    raw.socket.disconnectFromHost();
+    expectGameOverUnscored(false);  // a hang-up by the peer shows nothing
+    EXPECT_EQ(host->messages("Communication error!"), 0);
+    EXPECT_EQ(host->conn.status(), "Disconnected!");
+}
+
+TEST_F(HostVsRaw, PeerSilentWhenTheHostSendsItsDice)
+{
+    startGame(false);
+    auto dice = raw.next(FrameKind::Command);  // the host's first roll, never answered
+    ASSERT_TRUE(dice);
+    EXPECT_EQ(dice->payload[0], net::CmdDice);
+    expectGameOverUnscored();
+}
+
+TEST_F(HostVsRaw, PeerAnswersGarbageThenAForeignKey)
+{
+    bool stillWaiting = false;
+    raw.onCommand = [&](RawPeer& peer, const net::Frame& command) {
+        peer.write("resp\x01\x02garbage" + std::string(300, 'F'));  // dropped: the wait goes on
+        const uint8_t foreign = static_cast<uint8_t>(command.key ^ 0xFF);
+        QTimer::singleShot(30, [&, foreign] {
+            stillWaiting = host->game.hourglass && host->game.netConnected;
+            peer.respond(foreign, {net::RespOk});  // someone else's answer
+        });
+    };
+    startGame(false);
+    expectGameOverUnscored();
+    EXPECT_TRUE(stillWaiting);
+}
+
+TEST_F(HostVsRaw, PeerDisconnectsWhileTheHostWaitsForAnAnswer)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame&) { peer.socket.disconnectFromHost(); };
+    startGame(false);
+    expectGameOverUnscored();
+}
+
+TEST_F(HostVsRaw, DiceOutOfRangeEndTheGame)
+{
+    startGame(true);
+    raw.command({net::CmdDice, 0, 7});
+    expectGameOverUnscored();
+}
+
+TEST_F(HostVsRaw, MoveWithDiceThatWereNotRolledIsNotApplied)
+{
+    startGame(true);
+    peerDice(3, 1);
+    const Position before = host->game.pos;
+    sendMove({17, 3, 19, 2});  // a 2 was never rolled
+    expectGameOverUnscored();
+    EXPECT_TRUE(samePosition(host->game.pos, before));
+}
+
+TEST_F(HostVsRaw, IllegalMoveIsNotApplied)
+{
+    startGame(true);
+    peerDice(6, 5);
+    const Position before = host->game.pos;
+    // The peer's point 1 is the host's 24, and 24 - 5 = 19 holds five White checkers.
+    sendMove({1, 5, 12, 6});
+    expectGameOverUnscored();
+    EXPECT_TRUE(samePosition(host->game.pos, before));
+    EXPECT_TRUE(host->view.errors.empty());
+}
+
+TEST_F(HostVsRaw, MoveThatLeavesADieUnplayedIsNotApplied)
+{
+    startGame(true);
+    peerDice(3, 1);
+    const Position before = host->game.pos;
+    sendMove({17, 3});  // the 1 could be played as well
+    expectGameOverUnscored();
+    EXPECT_TRUE(samePosition(host->game.pos, before));
+}
+
+TEST_F(HostVsRaw, MoveIsReplayedMirroredWithItsPauses)
+{
+    startGame(true);
+    peerDice(3, 1);
+    host->view.delays.clear();
+    host->view.slides.clear();
+    sendMove({17, 3, 19, 1});  // the peer makes its 20 point: the host's 8 and 6 go to 5
+    auto ok = raw.next(FrameKind::Response);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->payload[0], net::RespOk);
+    EXPECT_FALSE(host->game.netWaiting);
+    EXPECT_EQ(host->game.pos.count(5, Black), 2);
+    EXPECT_EQ(host->game.pos.count(8, Black), 2);
+    EXPECT_EQ(host->game.pos.count(6, Black), 4);
+    ASSERT_GE(host->view.slides.size(), 2u);
+    EXPECT_EQ(host->view.slides[0].first.point, 8);
+    EXPECT_EQ(host->view.slides[1].first.point, 6);
+    ASSERT_GE(host->view.delays.size(), 2u);
+    EXPECT_EQ(host->view.delays[0], 300);
+    EXPECT_EQ(host->view.delays[1], 200);
+    EXPECT_EQ(host->view.soundCount(Sound::Move), 2);
+    for (const MoveRecordEntry& m : host->game.moveRecord) EXPECT_EQ(m.die, 0);
+}
+
+TEST_F(HostVsRaw, EmptyMoveWhileMovesArePossibleIsAFault)
+{
+    startGame(true);
+    peerDice(6, 6);  // four empty pairs pass only when nothing can be played
+    sendMove({});
+    expectGameOverUnscored();
+}
+
+TEST_F(HostVsRaw, DiceDuringTheHostsOwnTurnAreIgnored)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) { peer.respond(command.key, {net::RespOk}); };
+    startGame(false);
+    ASSERT_TRUE(pumpUntil([&] { return host->game.dieA != 0 && !host->game.hourglass && !host->game.netWaiting; }));
+    const uint8_t a = host->game.dieA, b = host->game.dieB;
+    raw.command({net::CmdDice, 1, 1}, 0x40);
+    sendMove({1, 1}, 0x41);
+    spin(80);
+    EXPECT_FALSE(raw.next(FrameKind::Response, 50));  // no answer to either
+    EXPECT_EQ(host->game.dieA, a);
+    EXPECT_EQ(host->game.dieB, b);
+    EXPECT_EQ(host->game.turn, White);
+    EXPECT_TRUE(host->game.gameActive);
+    // The host's turn goes on: its move reaches the peer.
+    pressPlay(host->game, chooseWhitePlay(host->game));
+    host->game.boardPressed(0, Button::Left);
+    EXPECT_TRUE(host->game.netWaiting);  // answered by the peer
+    auto dice = raw.next(FrameKind::Command);
+    auto move = raw.next(FrameKind::Command);
+    ASSERT_TRUE(dice && move);
+    EXPECT_EQ(move->payload[0], net::CmdMove);
+    EXPECT_TRUE(host->game.gameActive);
+}
+
+TEST_F(HostVsRaw, NewGameWithoutInvitationIsIgnored)
+{
+    raw.command({net::CmdNewGame, 1});
+    raw.command({net::CmdResign}, 0x61);
+    raw.command({net::CmdDouble}, 0x62);
+    raw.command({99}, 0x63);
+    spin(80);
+    EXPECT_FALSE(raw.next(FrameKind::Response, 50));
+    EXPECT_FALSE(host->game.gameActive);
+    EXPECT_EQ(host->game.gamesWonWhite + host->game.gamesWonBlack, 0);
+    EXPECT_TRUE(host->game.netConnected);
+}
+
+TEST_F(HostVsRaw, DoubleWhileTheHostOwnsTheCubeIsIgnored)
+{
+    startGame(true);
+    host->game.cubeValue = 2;
+    host->game.cubeOwner = White;
+    raw.command({net::CmdDouble}, 0x70);
+    spin(80);
+    EXPECT_FALSE(raw.next(FrameKind::Response, 50));
+    EXPECT_EQ(host->messages("Black player wants to double."), 0);
+    EXPECT_EQ(host->game.cubeValue, 2);
+}
+
+// The copy under test calls; the raw peer is a listening program that
+// misbehaves. Its answers come from a script, one step per command read.
+struct CallerVsRaw : NetTest {
+    QTcpServer server;
+    QTcpSocket* accepted = nullptr;
+    std::unique_ptr<Copy> caller;
+    net::FrameReader reader;
+    std::deque<std::function<void(const net::Frame&)>> script;
+
+    CallerVsRaw()
+    {
+        server.listen(QHostAddress::LocalHost, port);
+        caller = std::make_unique<Copy>(dirOf(dirB), port, 9, false, "Ann");
+        caller->conn.call("127.0.0.1");
+        EXPECT_TRUE(pumpUntil([&] { return server.hasPendingConnections(); }));
+        accepted = server.nextPendingConnection();
+        QObject::connect(accepted, &QTcpSocket::readyRead, [this] {
+            QByteArray d = accepted->readAll();
+            for (net::Frame& f : reader.feed(std::string_view(d.constData(), d.size()))) {
+                if (f.kind != FrameKind::Command || script.empty()) continue;
+                auto step = std::move(script.front());
+                script.pop_front();
+                step(f);
+            }
+        });
+        EXPECT_TRUE(pumpUntil([&] { return caller->game.netConnected; }));
+    }
+    std::function<void(const net::Frame&)> answer(std::vector<uint8_t> payload)
+    {
+        return [this, payload](const net::Frame& f) {
+            std::string text = net::frameText("resp", f.key, payload);
+            accepted->write(text.data(), static_cast<qint64>(text.size()));
+        };
+    }
+};
+
+TEST_F(CallerVsRaw, SilentHostAtTheNameExchange)
+{
+    caller->game.startCommand();  // waits for the name answer, which never comes
+    EXPECT_TRUE(caller->sawMessage("Communication error!", ""));
+    EXPECT_FALSE(caller->game.netConnected);
+    EXPECT_FALSE(caller->game.gameActive);
+    EXPECT_FALSE(caller->conn.isCalling());
+    EXPECT_EQ(caller->conn.status(), "Disconnected!");
+}
+
+TEST_F(CallerVsRaw, AnInvitationAnswerNoInvitationHasIsAnError)
+{
+    script.push_back(answer({net::RespName, 'X'}));
+    script.push_back(answer({net::RespOk}));  // no invitation is answered with 2
+    caller->game.startCommand();
+    EXPECT_EQ(caller->net.inviteeName(), "X");
+    EXPECT_TRUE(caller->sawMessage("Communication error!", ""));
+    EXPECT_FALSE(caller->game.gameActive);
+    EXPECT_FALSE(caller->game.netConnected);
+}
+
+TEST_F(CallerVsRaw, HostHangsUpInsteadOfAnsweringTheNewGame)
+{
+    script.push_back(answer({net::RespName, 'X'}));
+    script.push_back(answer({net::RespAccept}));
+    script.push_back([this](const net::Frame&) { accepted->disconnectFromHost(); });
+    caller->game.startCommand();
+    EXPECT_TRUE(caller->sawMessage("Communication error!", ""));
+    EXPECT_FALSE(caller->game.gameActive);
+    EXPECT_FALSE(caller->game.netConnected);
+    EXPECT_EQ(caller->game.gamesWonWhite + caller->game.gamesWonBlack, 0);
+}
+
+TEST_F(CallerVsRaw, HostSilentAfterTheCallersFirstRoll)
+{
+    script.push_back(answer({net::RespName, 'X'}));
+    script.push_back(answer({net::RespAccept}));
+    script.push_back(answer({net::RespOk}));
+    caller->game.blackBeginsNext = true;  // flips: the caller begins and rolls at once
+    caller->game.startCommand();          // its dice are never answered
+    EXPECT_TRUE(caller->sawMessage("Communication error!", "Game is over."));
+    EXPECT_FALSE(caller->game.gameActive);
+    EXPECT_FALSE(caller->game.netConnected);
+    EXPECT_EQ(caller->game.gamesWonWhite + caller->game.gamesWonBlack, 0);
+}
+
+}  // namespace
+}  // namespace kv2
