@@ -53,6 +53,8 @@ int32_t blackCandidateScore(EvalContext& c, const Position& pos)
     c.replySearch.source = pos;
     c.replyTotal = 0;
     c.replyMinimum = 100000;
+    // Replies only matter where the look-ahead is added (they are not searched in vain).
+    if (!lookAheadPhase(state.phase)) return s;
     if (f.contact == 1 && !c.blackRolledDouble) {
         for (const ReplyRoll& roll : replyRolls) {
             if (roll.a == roll.b && !c.options.slowThinking) continue;
@@ -61,8 +63,7 @@ int32_t blackCandidateScore(EvalContext& c, const Position& pos)
             if (c.replyBalance < c.replyMinimum) c.replyMinimum = c.replyBalance;
         }
     }
-    if (lookAheadPhase(state.phase)) s += c.replyTotal / 80 + c.replyMinimum / 80;
-    return s;
+    return s + c.replyTotal / 80 + c.replyMinimum / 80;
 }
 
 void analiza_tabla_pc(MoveSearch& search, int level, void* context)
