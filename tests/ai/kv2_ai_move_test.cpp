@@ -1,5 +1,6 @@
 // `kv2-ai move` prints exactly the play the game's computer chooses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +38,22 @@ std::string playText(const Play& play)
     return s.empty() ? "none" : s;
 }
 
+// The build puts every program into one folder: kv2-ai sits beside this test.
+std::string binDir()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+        std::string exe(path, static_cast<size_t>(n));
+        return exe.substr(0, exe.find_last_of('/'));
+    }
+    const char* dir = std::getenv("KV2_DATA_DIR");
+    return dir ? dir : ".";
+}
+
 std::vector<std::string> runTool(const std::string& args, const std::vector<std::string>& input)
 {
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    const std::string tool = std::string(dir ? dir : "") + "/kv2-ai";
+    const std::string tool = binDir() + "/kv2-ai";
     const std::string in = ::testing::TempDir() + "kv2_ai_move_input.txt";
     {
         std::ofstream f(in);
@@ -63,8 +76,8 @@ std::vector<std::string> runTool(const std::string& args, const std::vector<std:
 
 TEST(Kv2AiMove, PrintsTheGamesChoiceLineByLine)
 {
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    if (!dir || !std::ifstream(std::string(dir) + "/kv2-ai")) GTEST_SKIP() << "kv2-ai not built";
+    const std::string dir = binDir();
+    if (!std::ifstream(dir + "/kv2-ai")) GTEST_SKIP() << "kv2-ai not built beside the tests";
 
     Position middle = startingPosition();
     middle.pointCount[24] = 1;
@@ -93,7 +106,7 @@ TEST(Kv2AiMove, PrintsTheGamesChoiceLineByLine)
     input.insert(input.begin() + 2, "1 2 3");
 
     auto nets = std::make_unique<NeuralNets>();
-    loadNets(*nets, std::string(dir) + "/");
+    loadNets(*nets, dir + "/");
     auto ai = std::make_unique<AiOpponent>(*nets);
     for (int level : {1, 2, 3}) {
         const std::vector<std::string> out =
