@@ -125,14 +125,17 @@ Material materialFor(bool white, int set)
         m.specular = 0.55, m.shininess = 36, m.gloss = 0.16, m.ambient = 0.45;
     } else if (white && set == 2) {
         // Pearl marble: cream with soft grey-brown veins.
-        static Noise2D veinNoise(71), cloud(72);
+        static Noise2D veinNoise(71), cloud(72), fineNoise(73);
         m.albedo = [](double x, double y) {
-            double t = x * 0.16 + y * 0.09 + 3.2 * veinNoise.fbm(x * 0.06, y * 0.06, 4);
-            double v = std::abs(std::sin(t * 2.2));
-            double vein = std::pow(1 - v, 6);
-            double c = cloud.fbm(x * 0.08 + 5, y * 0.08, 3);
-            QColor base = mix(QColor(232, 224, 206), QColor(214, 206, 196), clamp01(0.5 + c));
-            return mix(base, QColor(150, 128, 110), vein * 0.55);
+            // One or two main veins wandering across the face, a few fine ones, soft clouds.
+            double t = x * 0.045 + y * 0.03 + 1.3 * veinNoise.fbm(x * 0.05, y * 0.05, 5);
+            double vein = std::pow(1 - std::abs(std::sin(t * M_PI)), 14);
+            double t2 = x * -0.03 + y * 0.07 + 1.8 * fineNoise.fbm(x * 0.07 + 3, y * 0.07, 5);
+            double fine = std::pow(1 - std::abs(std::sin(t2 * M_PI * 1.5)), 28);
+            double c = cloud.fbm(x * 0.06 + 5, y * 0.06, 4);
+            QColor base = mix(QColor(236, 230, 216), QColor(214, 206, 198), clamp01(0.5 + 1.2 * c));
+            base = mix(base, QColor(138, 122, 112), vein * 0.5);
+            return mix(base, QColor(160, 146, 136), fine * 0.3);
         };
         m.specular = 0.3, m.shininess = 36, m.gloss = 0.14, m.ambient = 0.5;
     } else if (!white && set == 2) {

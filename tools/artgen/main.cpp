@@ -95,6 +95,19 @@ bool writeReadme(const QString& path)
            "disc, die body or board pixel is pure white. Sounds are 16-bit PCM WAV at 44.1 kHz, mono except "
            "the\n"
            "start-up sound (stereo).\n\n"
+           "Geometry and light: every picture is lit from the top left and casts its shadow down and to the\n"
+           "right. Boards: playing fields x 51..368 and 431..748, y 30..569, six 53 px triangles each, top\n"
+           "tips at y 282, bottom tips at y 318; bar x 369..430 (dark, for the light-blue bar counts); "
+           "bear-off\n"
+           "trays x 6..44 and 755..793 with a divider at y 296..303; the rails above and below the fields "
+           "stay\n"
+           "light for the dark point numbers. Checker disc: centre (25, 25), radius 23.5, shadow offset "
+           "about\n"
+           "(1.3, 1.7). Die: rounded square x, y 2..47. Cube: rounded square 2..48, its soft edge and "
+           "shadow\n"
+           "blended into the bar colour of its own skin.\n\n"
+           "`docs/art-preview-*.png` show the pictures composed onto the boards with the game's formulas\n"
+           "(`artgen --preview` redraws them from the files here).\n\n"
            "| File | Size | Role |\n|---|---|---|\n";
     for (const ResourceEntry& e : catalogue())
         out << "| " << e.file << " | " << e.size << " | " << e.role << " |\n";

@@ -280,20 +280,19 @@ void writePreviews(const QString& resourceDir, const QString& docsDir)
     }
     sheet.save(docsDir + "/art-preview-sets.png");
 
-    QImage panels(800, 600, QImage::Format_RGB32);
+    QImage panels(800, 720, QImage::Format_RGB32);
+    panels.fill(QColor(40, 40, 40));
     {
         QPainter p(&panels);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        // Each panel scene cropped around the panel (190..610 x 190..440).
+        // Each panel scene cropped around the panel, at full size.
         QRect crop(200, 195, 400, 240);
         for (int k = 0; k < 5; ++k) {
             QImage sc = panelScene(l, k % 2, k, k == 3 || k == 4 || k == 0, k == 2);
-            int col = k % 2, row = k / 2;
-            p.drawImage(QRect(col * 400, row * 200, 400, 200), sc.copy(crop));
+            p.drawImage(QPoint((k % 2) * 400, (k / 2) * 240), sc.copy(crop));
         }
-        // close-up of checkers and dice, 3x
-        QImage close = boardScene(l, 0, 0).copy(QRect(530, 270, 133, 66));
-        p.drawImage(QRect(400, 400, 400, 200), close);
+        // close-up of two dice, three times enlarged
+        QImage close = boardScene(l, 0, 0).copy(QRect(540, 275, 124, 70));
+        p.drawImage(QPoint(414, 510), close.scaled(372, 210, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
     panels.save(docsDir + "/art-preview-panel.png");
 

@@ -176,9 +176,10 @@ QImage renderSplash()
     QImage img(W, H, QImage::Format_RGB32);
     // Background: a slab of dark walnut lit from above, fading to the black backdrop.
     WoodStyle walnut;
-    walnut.light = QColor(96, 60, 34);
-    walnut.dark = QColor(44, 24, 12);
-    walnut.ringScale = 0.07;
+    walnut.light = QColor(88, 55, 31);
+    walnut.dark = QColor(54, 31, 16);
+    walnut.ringScale = 0.06;
+    walnut.warp = 5;
     walnut.seed = 401;
     paintWood(img, img.rect(), walnut);
     for (int y = 0; y < H; ++y)
