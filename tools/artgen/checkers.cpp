@@ -20,11 +20,11 @@ constexpr double kCentre = 25.0;  // disc centre, between pixels 24 and 25
 constexpr double kRadius = 23.5;
 
 // Drop shadow: the disc moved down-right, blurred.
-constexpr double kShadowDx = 1.3;
-constexpr double kShadowDy = 1.7;
+constexpr double kShadowDx = 1.5;
+constexpr double kShadowDy = 2.0;
 constexpr double kShadowRadius = 23.2;
 constexpr double kShadowSigma = 1.25;
-constexpr double kShadowPeak = 0.92;
+constexpr double kShadowPeak = 1.0;
 
 double discCoverage(int px, int py)
 {
@@ -122,7 +122,7 @@ Material materialFor(bool white, int set)
         m.specular = 0.35, m.shininess = 40, m.gloss = 0.18, m.ambient = 0.5;
     } else if (!white && set == 1) {
         m.albedo = [](double, double) { return QColor(34, 34, 38); };
-        m.specular = 0.55, m.shininess = 36, m.gloss = 0.16, m.ambient = 0.45;
+        m.specular = 0.9, m.shininess = 60, m.gloss = 0.18, m.ambient = 0.45;
     } else if (white && set == 2) {
         // Pearl marble: cream with soft grey-brown veins.
         static Noise2D veinNoise(71), cloud(72), fineNoise(73);
