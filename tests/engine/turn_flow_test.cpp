@@ -323,3 +323,29 @@ TEST_F(TurnFlowTest, NetworkLastBearOffSendsTheMoveBeforeScoring)
 
 }  // namespace
 }  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+TEST_F(TurnFlowTest, PromptsHoldTheInputGateAndPlayTheQuestionSoundForQuestionsOnly)
+{
+    std::vector<bool> busyDuring;
+    view.onMesaj = [&](const Message&) { busyDuring.push_back(game.busy); };
+    game.warnBarFirst();
+    EXPECT_FALSE(game.busy);
+    EXPECT_EQ(view.soundCount(Sound::Question), 0);
+    game.busy = true;  // inside an operation that holds the gate, it stays held afterwards
+    EXPECT_TRUE(game.mesaj(KindQuestion, "Do you want to resign?", "", true));
+    EXPECT_TRUE(game.busy);
+    EXPECT_EQ(view.soundCount(Sound::Question), 1);
+    game.optSound = false;
+    game.busy = false;
+    view.answers = {false};
+    EXPECT_FALSE(game.mesaj(KindQuestion, "Do you want to resign?", "", true));
+    EXPECT_EQ(game.promptAnswer, 2);
+    EXPECT_EQ(view.soundCount(Sound::Question), 1);
+    EXPECT_EQ(busyDuring, (std::vector<bool>{true, true, true}));
+}
+
+}  // namespace
+}  // namespace kv2
