@@ -67,6 +67,7 @@ void MessagePanel::showFrame()
 {
     frameVisible_ = true;
     countdown_ = 0;
+    ++opened_;
     show();
     raise();
     update();

@@ -46,6 +46,8 @@ public:
     QString line1() const { return texts_[0]; }
     QString line2() const { return texts_[1]; }
     int iconKind() const { return icon_; }
+    // How many messages have been opened so far.
+    int openedCount() const { return opened_; }
 
 signals:
     void yesClicked();
@@ -63,6 +65,7 @@ private:
     bool frameVisible_ = false, textsVisible_ = false;
     int icon_ = -1;
     int countdown_ = 0;
+    int opened_ = 0;
     bool countdownVisible_ = false;
     // line 1, line 2, head left, head right, caption 1, caption 2, value 1 left/right, value 2 left/right
     QString texts_[10];

@@ -34,11 +34,32 @@ const char* fileOf(Sound sound)
     return "";
 }
 
+// Looking for an output device on a machine without a sound server makes
+// the audio backend complain on the console; a player cannot act on that, so
+// the complaints of the probe itself are dropped.
+QtMessageHandler previousHandler = nullptr;
+
+void quietProbeHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("PulseAudio")) || message.contains(QLatin1String("pa_context")) ||
+        QByteArray(context.category ? context.category : "").startsWith("qt.multimedia"))
+        return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+bool hasAudioOutput()
+{
+    previousHandler = qInstallMessageHandler(quietProbeHandler);
+    const bool found = !QMediaDevices::audioOutputs().isEmpty();
+    qInstallMessageHandler(previousHandler);
+    return found;
+}
+
 }  // namespace
 
 Sounds::Sounds(bool enabled, QObject* parent) : QObject(parent)
 {
-    if (!enabled || QMediaDevices::audioOutputs().isEmpty()) return;
+    if (!enabled || !hasAudioOutput()) return;
     for (int i = 0; i < kSoundCount; ++i) {
         const QString path = QLatin1String(fileOf(Sound(i)));
         if (!QFile::exists(path)) continue;

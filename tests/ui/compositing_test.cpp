@@ -121,7 +121,8 @@ TEST(DieCompositing, DimmingTwiceKeepsFullChannels)
     // 170*85/100 = 144, 85*85/100 = 72: about 72 % of the start
     expectPixel(die, 0, qRgb(144, 255, 72));
     expectPixel(die, 1, kWhite);
-    expectPixel(die, 2, qRgb(0, 1, 0));
+    // Small channels reach 0: (1, 2, 0) -> (0, 1, 0) -> (0, 0, 0)
+    expectPixel(die, 2, qRgb(0, 0, 0));
 }
 
 TEST(PanelCompositing, BlackTemplatePixelsShadeTheBoard)

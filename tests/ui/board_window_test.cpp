@@ -1,0 +1,514 @@
+// The board window driven as a person drives it: presses at pixel positions
+// with either button, hovering, keys, the menu and the prompts. Each test runs
+// a real Game with the real computer opponent behind the window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "board_harness.h"
+#include "ui/artwork.h"
+#include "ui/compositing.h"
+#include "ui/menu_panel.h"
+
+using namespace kv2;
+using namespace kv2::testing;
+
+namespace {
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint p)
+{
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Every checker the game has on a point or the bar is shown, at the pixel
+// place of its stack height; no other checker picture is visible.
+void expectPicturesMatchGame(const Harness& h)
+{
+    bool shown[2][16] = {};
+    for (int p = 1; p <= 24; ++p) {
+        for (int k = 1; k <= h.game.pos.pointCount[p]; ++k) {
+            const Side side = Side(h.game.pos.pointOwner[p]);
+            const int sprite = h.game.pointImages[p][k];
+            ASSERT_GE(sprite, 1) << "point " << p << " height " << k;
+            const auto info = h.board.spriteInfo(side, sprite);
+            EXPECT_TRUE(info.visible) << "point " << p << " height " << k;
+            EXPECT_EQ(info.pos, geometry::checkerOnTriangle(h.game.triangleOfPoint[p], k)) << "point " << p;
+            shown[side][sprite] = true;
+        }
+    }
+    for (Side side : {White, Black}) {
+        const uint8_t* list = side == White ? h.game.barImagesWhite : h.game.barImagesBlack;
+        for (int k = 1; k <= h.game.pos.bar(side); ++k) {
+            const auto info = h.board.spriteInfo(side, list[k]);
+            EXPECT_TRUE(info.visible);
+            EXPECT_EQ(info.pos, side == White ? geometry::kBarWhite : geometry::kBarBlack);
+            shown[side][list[k]] = true;
+        }
+        for (int s = 1; s <= 15; ++s)
+            if (!shown[side][s]) EXPECT_FALSE(h.board.spriteInfo(side, s).visible) << "stray picture " << s;
+    }
+}
+
+// A White checker the game lets move with a die left, or 0.
+int movableWhitePoint(const Game& g)
+{
+    for (int p = 1; p <= 24; ++p) {
+        if (!g.pos.has(p, White)) continue;
+        for (int k = 1; k <= 4; ++k)
+            if (g.movesLeft[k] != 0 && g.whiteTarget(g.triangleOfPoint[p], g.movesLeft[k]) != TargetIllegal) return p;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(BoardWindowGame, WholeGameAgainstTheComputerByMouse)
+{
+    Harness h;
+    h.game.optAlternate = true;
+    h.game.blackBeginsNext = false;
+    h.game.slideStep = 16;
+    PromptAnswerer answers(h.board);
+    answers.script = {PromptAnswerer::Yes};  // "Start a new game?"
+    answers.whenEmpty = PromptAnswerer::Wait;  // later prompts time out (YES)
+
+    // Esc shows the menu at the board's corner; START is pressed on it.
+    h.key(Qt::Key_Escape, QString(QChar(27)));
+    ASSERT_TRUE(h.board.menu()->isVisible());
+    EXPECT_EQ(h.board.menu()->pos(), h.board.pos());
+    QTest::mouseClick(h.board.menu()->label(MenuCommand::Start), Qt::LeftButton);
+    ASSERT_TRUE(answers.sawLine("Alternate play. White begins!"));
+    ASSERT_TRUE(h.game.gameActive);
+    ASSERT_EQ(h.game.turn, White);
+    expectPicturesMatchGame(h);
+    EXPECT_TRUE(h.board.dieInfo(0).visible);
+
+    const QPoint emptyPlace(400, 150);  // the bar: selects no triangle, so it passes
+    int presses = 0, rightPresses = 0;
+    while (h.game.gameActive && presses < 4000) {
+        ++presses;
+        if (h.game.turn == White && h.game.pos.barWhite > 0 && h.game.canEnterFromBar()) {
+            h.press(h.barChecker(White));
+        } else if (h.game.turn == White && h.game.diceLeft() && movableWhitePoint(h.game) != 0) {
+            const bool right = presses % 3 == 0;
+            rightPresses += right;
+            h.press(h.topChecker(movableWhitePoint(h.game)), right ? Qt::RightButton : Qt::LeftButton);
+        } else {
+            h.press(emptyPlace);
+        }
+        ASSERT_FALSE(h.game.busy);
+    }
+    ASSERT_FALSE(h.game.gameActive) << "the game did not end after " << presses << " presses";
+    EXPECT_GT(rightPresses, 0);
+    EXPECT_TRUE(h.game.pipWhite == 0 || h.game.pipBlack == 0);
+    EXPECT_EQ(h.game.gamesWonWhite + h.game.gamesWonBlack, 1);
+    expectPicturesMatchGame(h);
+}
+
+TEST(BoardWindowGame, LeftPressUsesTheHigherDieRightPressTheLower)
+{
+    Harness h;
+    h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
+    const QImage leftBefore = h.board.diePicture(0);
+    h.press(h.topChecker(12), Qt::LeftButton);  // 12 + 6 = 18
+    EXPECT_EQ(h.game.pos.count(18, White), 1);
+    EXPECT_EQ(h.game.movesLeft[1], 0);
+    // The die showing the 6 (the left one) is darkened, the other is not.
+    const QImage leftAfter = h.board.diePicture(0);
+    int darker = 0;
+    for (int y = 0; y < 51; ++y)
+        for (int x = 0; x < 51; ++x)
+            if (leftAfter.pixel(x, y) != leftBefore.pixel(x, y)) ++darker;
+    EXPECT_GT(darker, 100);
+    h.press(h.topChecker(12), Qt::RightButton);  // the lower die: 12 + 3 = 15
+    EXPECT_EQ(h.game.pos.count(15, White), 1);
+    EXPECT_EQ(h.game.pos.count(12, White), 0);
+    EXPECT_FALSE(h.game.diceLeft());
+    expectPicturesMatchGame(h);
+}
+
+TEST(BoardWindowGame, RightPressFallsBackToTheHigherDieWhenTheLowerIsBlocked)
+{
+    Harness h;
+    // 10 + 2 = 12 is Black's point; 10 + 5 = 15 is open.
+    h.setUp({{10, 1}, {19, 14}}, {{12, 2}, {6, 13}}, 5, 2);
+    h.press(h.topChecker(10), Qt::RightButton);
+    EXPECT_EQ(h.game.pos.count(15, White), 1);
+    EXPECT_EQ(h.game.movesLeft[1], 0);
+    EXPECT_EQ(h.game.movesLeft[2], 2);
+}
+
+TEST(BoardWindowGame, HitByThePersonShowsNoGhostStepButOtherArrivalsDo)
+{
+    Harness h;
+    h.setUp({{5, 2}, {19, 13}}, {{8, 1}, {6, 14}}, 3, 1);
+    const int before = h.board.ghostSteps();
+    h.press(h.topChecker(5), Qt::LeftButton);  // 5 + 3 = 8 hits the blot
+    ASSERT_EQ(h.game.pos.count(8, White), 1);
+    ASSERT_EQ(h.game.pos.barBlack, 1);
+    EXPECT_EQ(h.board.ghostSteps(), before) << "a hit by the person fades in without the ghost step";
+    EXPECT_TRUE(h.board.ghostPass());
+    h.press(h.topChecker(5), Qt::LeftButton);  // 5 + 1 = 6 is Black's: the press is refused
+    h.press(h.topChecker(19), Qt::LeftButton);  // 19 + 1 = 20, a plain move
+    EXPECT_EQ(h.game.pos.count(20, White), 1);
+    EXPECT_EQ(h.board.ghostSteps(), before + 1);
+    expectPicturesMatchGame(h);
+
+    // A hit by the computer shows the ghost step at both arrivals.
+    h.game.turn = Black;
+    h.game.movesLeft[1] = 2;
+    const int beforeComputer = h.board.ghostSteps();
+    h.game.mutascoatepc(h.game.triangleOfPoint[10], 2);  // nothing on 10: refused
+    h.game.pos.pointCount[10] = 0;
+    h.game.busy = false;
+    h.game.turn = White;
+    h.setUp({{8, 1}, {19, 14}}, {{10, 1}, {6, 14}}, 2, 1);
+    h.game.turn = Black;
+    const int startGhost = h.board.ghostSteps();
+    h.game.mutascoatepc(h.game.triangleOfPoint[10], 2);  // Black 10 - 2 = 8 hits White
+    EXPECT_EQ(h.game.pos.barWhite, 1);
+    EXPECT_EQ(h.board.ghostSteps(), startGhost + 2);
+    (void)beforeComputer;
+}
+
+TEST(BoardWindowGame, PressesDuringAnAnimationAreIgnored)
+{
+    Harness h;
+    h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
+    h.game.slideStep = 4;
+    const QPoint second = h.topChecker(19);
+    int fired = 0;
+    // Arrives while the first move fades, slides and composes.
+    QTimer::singleShot(0, [&] {
+        ++fired;
+        EXPECT_TRUE(h.game.busy);
+        h.press(second, Qt::LeftButton);
+        h.press(QPoint(400, 150));
+        h.press(h.board.cubeInfo().pos + QPoint(25, 25));
+        h.key(Qt::Key_D, "d");
+        h.board.runCommand(MenuCommand::Side);
+    });
+    h.press(h.topChecker(12), Qt::LeftButton);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(h.game.pos.count(18, White), 1);
+    EXPECT_EQ(h.game.pos.count(19, White), 13) << "the press during the slide moved nothing";
+    EXPECT_EQ(h.game.movesLeft[2], 3);
+    EXPECT_EQ(h.game.cubeValue, 1);
+    EXPECT_TRUE(h.game.homeRight);
+    EXPECT_EQ(h.game.turn, White);
+}
+
+TEST(BoardWindowGame, BusyGateHoldsEveryInput)
+{
+    Harness h;
+    h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
+    h.game.busy = true;
+    h.press(h.topChecker(12));
+    h.press(QPoint(400, 150));
+    h.press(h.board.cubeInfo().pos + QPoint(25, 25));
+    h.key(Qt::Key_D, "d");
+    h.key(Qt::Key_M, "m");
+    h.key(Qt::Key_Backspace, QString(QChar(8)));
+    for (MenuCommand c : {MenuCommand::Side, MenuCommand::Color, MenuCommand::Back, MenuCommand::Move, MenuCommand::Abort})
+        h.board.runCommand(c);
+    EXPECT_EQ(h.game.pos.count(12, White), 2);
+    EXPECT_EQ(h.game.colourSet, 1);
+    EXPECT_TRUE(h.game.homeRight);
+    EXPECT_TRUE(h.game.gameActive);
+    EXPECT_EQ(h.game.cubeValue, 1);
+    EXPECT_FALSE(h.board.messagePanel()->isVisible());
+    h.game.busy = false;
+    h.press(h.topChecker(12));
+    EXPECT_EQ(h.game.pos.count(12, White), 1);
+}
+
+TEST(BoardWindowGame, PassPressLetsTheComputerPlayAndCubePressOffersADouble)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    answers.whenEmpty = PromptAnswerer::Wait;
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 2, 1);
+    h.press(h.topChecker(12));  // 12 + 2 = 14
+    h.press(h.topChecker(17));  // 17 + 1 = 18
+    ASSERT_FALSE(h.game.diceLeft());
+    const int blackPips = h.game.pipBlack;
+    h.press(QPoint(400, 150));  // pass: the computer rolls and plays
+    EXPECT_EQ(h.game.turn, Black);
+    EXPECT_LT(h.game.pipBlack, blackPips);
+    EXPECT_TRUE(h.board.dieInfo(0).visible);
+    EXPECT_EQ(h.board.dieInfo(0).pos.x(), 169);
+    expectPicturesMatchGame(h);
+
+    // A press on the cube offers a double; the computer answers with a message.
+    h.press(h.board.cubeInfo().pos + QPoint(25, 25));
+    ASSERT_TRUE(answers.sawLine("Your doubling proposal"));
+    if (h.game.gameActive) {
+        EXPECT_EQ(h.game.cubeValue, 2);
+        EXPECT_EQ(h.board.cubeInfo().pos, QPoint(375, 125));  // owned by Black
+        EXPECT_EQ(h.game.turn, White);                        // the accepted double rolls for White
+    }
+}
+
+TEST(BoardWindowGame, KeysDoubleMoveBackAndEsc)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    answers.whenEmpty = PromptAnswerer::Wait;
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 4, 2);
+
+    // M: the computer plays White's turn; the turn stays with White.
+    h.key(Qt::Key_M, "m");
+    EXPECT_FALSE(h.game.diceLeft());
+    EXPECT_EQ(h.game.turn, White);
+    EXPECT_EQ(h.game.pipWhite, 167 - 6);
+
+    // Backspace: back to the turn start, dice undarkened.
+    h.key(Qt::Key_Backspace, QString(QChar(8)));
+    EXPECT_EQ(h.game.pipWhite, 167);
+    EXPECT_EQ(h.game.movesLeft[1], 4);
+    expectPicturesMatchGame(h);
+
+    // D during the turn with dice left and legal moves: the maximum-dice
+    // check keeps the double from being offered.
+    const size_t before = answers.seen.size();
+    h.key(Qt::Key_D, "d");
+    EXPECT_EQ(answers.seen.size(), before);
+
+    // Any key is the manual dice key.
+    h.key(Qt::Key_5, "5");
+    EXPECT_EQ(h.game.diceKey, '5');
+
+    // Esc: the menu at the board's top-left corner.
+    h.key(Qt::Key_Escape, QString(QChar(27)));
+    EXPECT_TRUE(h.board.menu()->isVisible());
+    EXPECT_EQ(h.board.menu()->pos(), h.board.pos());
+}
+
+TEST(BoardWindowPrompts, YesNoAndTimeOut)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 4, 2);
+    answers.script = {PromptAnswerer::No};
+    h.board.runCommand(MenuCommand::Abort);
+    ASSERT_TRUE(answers.sawLine("Do you want to resign?"));
+    EXPECT_TRUE(h.game.gameActive);
+    EXPECT_FALSE(h.board.messagePanel()->isVisible());
+    EXPECT_FALSE(h.game.busy);
+
+    // Left alone, the question closes after 50 clock ticks with YES.
+    answers.script = {PromptAnswerer::Wait, PromptAnswerer::Yes};
+    h.board.runCommand(MenuCommand::Abort);
+    EXPECT_FALSE(h.game.gameActive);
+    EXPECT_EQ(h.game.gamesWonBlack, 1);
+    // White still has checkers in Black's home board: a backgammon for Black.
+    EXPECT_TRUE(answers.sawLine("Black player is the WINNER !"));
+}
+
+TEST(BoardWindowPrompts, HoldingTheButtonOnAQuestionHoldsTheCountdown)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    answers.whenEmpty = PromptAnswerer::Wait;
+    MessagePanel* panel = h.board.messagePanel();
+    int positionWhileHeld = -1, positionLater = -1;
+    bool clockStopped = false;
+    QTimer::singleShot(5, [&] {
+        sendMouse(panel, QEvent::MouseButtonPress, QPoint(150, 180));
+        clockStopped = !h.board.clockTimer()->isActive();
+        positionWhileHeld = panel->countdown();
+        h.wait(40);
+        positionLater = panel->countdown();
+        sendMouse(panel, QEvent::MouseButtonRelease, QPoint(150, 180));
+    });
+    Message m;
+    m.kind = KindQuestion;
+    m.line1 = "Do you want to resign?";
+    m.ask = true;
+    const bool yes = h.game.mesaj(m);
+    EXPECT_TRUE(yes);
+    EXPECT_TRUE(clockStopped);
+    EXPECT_EQ(positionWhileHeld, positionLater);
+    EXPECT_TRUE(h.board.clockTimer()->isActive());
+
+    // A plain message closes on a click.
+    QTimer::singleShot(5, [&] {
+        sendMouse(panel, QEvent::MouseButtonPress, QPoint(150, 180));
+        sendMouse(panel, QEvent::MouseButtonRelease, QPoint(150, 180));
+    });
+    const uint8_t ticksBefore = h.game.clockTicks;
+    h.game.mesaj(KindWarning, "You have to play all dice", "or the higher one!", false);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_LT(uint8_t(h.game.clockTicks - ticksBefore), 50) << "closed by the click, not by the countdown";
+}
+
+TEST(BoardWindowHints, DoublesExampleShowsYellowThenCyan)
+{
+    Harness h;
+    h.setUp({{10, 1}, {19, 14}}, {{24, 2}, {6, 13}}, 3, 3);
+    h.hover(h.topChecker(10));
+    const auto dot = [&](int point) { return h.board.hintDot(h.game.triangleOfPoint[point]); };
+    EXPECT_EQ(dot(13), 1);
+    EXPECT_EQ(dot(16), 2);
+    EXPECT_EQ(dot(19), 2);
+    EXPECT_EQ(dot(22), 2);
+    int shown = 0;
+    for (int t = 1; t <= 24; ++t) shown += h.board.hintDot(t) != 0;
+    EXPECT_EQ(shown, 4);
+    // The dots are painted where the triangle's dot label stands.
+    const QImage picture = h.board.renderBoard();
+    const int t13 = h.game.triangleOfPoint[13];
+    const QRect dotRect(geometry::columnX[geometry::columnOfTriangle(t13)] + 16, t13 <= 12 ? 8 : 559, 20, 20);
+    bool yellow = false;
+    for (int y = dotRect.top(); y <= dotRect.bottom(); ++y)
+        for (int x = dotRect.left(); x <= dotRect.right(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80) yellow = true;
+        }
+    EXPECT_TRUE(yellow);
+
+    // Two Black checkers on 16: only 13 is marked.
+    h.setUp({{10, 1}, {19, 14}}, {{16, 2}, {6, 13}}, 3, 3);
+    h.hover(h.topChecker(10));
+    EXPECT_EQ(dot(13), 1);
+    shown = 0;
+    for (int t = 1; t <= 24; ++t) shown += h.board.hintDot(t) != 0;
+    EXPECT_EQ(shown, 1);
+
+    // Over a Black checker every dot goes.
+    h.hover(h.topChecker(6));
+    for (int t = 1; t <= 24; ++t) EXPECT_EQ(h.board.hintDot(t), 0);
+}
+
+TEST(BoardWindowHints, BarCheckerShowsEntryPointsAndBoardHoverDoesNotChange)
+{
+    Harness h;
+    h.setUp({{19, 14}}, {{4, 2}, {6, 13}}, 4, 2, 1, 0);
+    h.hover(h.topChecker(19));  // White is on the bar: no change
+    for (int t = 1; t <= 24; ++t) EXPECT_EQ(h.board.hintDot(t), 0);
+    h.hover(h.barChecker(White));
+    EXPECT_EQ(h.board.hintDot(h.game.triangleOfPoint[2]), 1);
+    EXPECT_EQ(h.board.hintDot(h.game.triangleOfPoint[4]), 0);  // closed by two Black checkers
+}
+
+TEST(BoardWindowLabels, CountsSideAndPointNumbers)
+{
+    Harness h;
+    h.setUp({{19, 13}}, {{6, 13}}, 4, 2, 2, 1);
+    EXPECT_EQ(h.board.labelText("barCountWhite"), "2");
+    EXPECT_EQ(h.board.labelText("barCountBlack"), "");  // one checker: no number
+    EXPECT_EQ(h.board.labelText("pipLabelWhite"), QString::number(h.game.pipWhite));
+    EXPECT_EQ(h.board.labelPos("pipLabelWhite"), QPoint(748, 578));
+    EXPECT_EQ(h.board.labelPos("offCountBlack"), QPoint(776, 32));
+    EXPECT_EQ(h.board.pointNumberText(12), "24");  // point 1 at triangle 12
+
+    const QString pipsBefore = h.board.labelText("pipLabelBlack");
+    h.board.runCommand(MenuCommand::Side);
+    EXPECT_FALSE(h.game.homeRight);
+    EXPECT_EQ(h.board.labelPos("pipLabelWhite"), QPoint(22, 578));
+    EXPECT_EQ(h.board.labelPos("offCountWhite"), QPoint(0, 548));
+    EXPECT_EQ(h.board.pointNumberText(1), "24");
+    expectPicturesMatchGame(h);
+    h.board.runCommand(MenuCommand::Side);
+    EXPECT_TRUE(h.game.homeRight);
+    EXPECT_EQ(h.board.labelText("pipLabelBlack"), pipsBefore);
+    EXPECT_EQ(h.board.pointNumberText(12), "24");
+    expectPicturesMatchGame(h);
+
+    // COLOR three times: back to the first skin, same pictures.
+    const QImage first = h.board.spritePicture(White, h.game.pointImages[19][1]);
+    h.board.runCommand(MenuCommand::Color);
+    EXPECT_EQ(h.game.colourSet, 2);
+    EXPECT_NE(h.board.spritePicture(White, h.game.pointImages[19][1]), first);
+    h.board.runCommand(MenuCommand::Color);
+    h.board.runCommand(MenuCommand::Color);
+    EXPECT_EQ(h.game.colourSet, 1);
+    EXPECT_EQ(h.board.spritePicture(White, h.game.pointImages[19][1]), first);
+}
+
+TEST(BoardWindowLabels, ClockTimerShowsPointNumbersOnceAndStartsTheGame)
+{
+    BoardWindow::Config config = fastConfig();
+    config.startupAction = true;
+    Harness h(config);
+    PromptAnswerer answers(h.board);
+    answers.script = {PromptAnswerer::No};
+    EXPECT_FALSE(h.board.pointNumbersVisible());
+    for (int i = 0; i < 200 && !answers.sawLine("Rolling dice...White begins!") &&
+                    !answers.sawLine("Rolling dice...Black begins!");
+         ++i)
+        h.wait(5);
+    EXPECT_TRUE(answers.sawLine("Rolling dice...White begins!") || answers.sawLine("Rolling dice...Black begins!"));
+    for (int i = 0; i < 400 && !h.board.pointNumbersVisible(); ++i) h.wait(5);
+    EXPECT_TRUE(h.board.pointNumbersVisible());
+    EXPECT_TRUE(h.board.menu()->isVisible());
+    EXPECT_EQ(h.board.menu()->x(), h.board.x());
+}
+
+TEST(MenuPanelTest, SlidesInHidesAndDrags)
+{
+    Harness h;
+    MenuPanel* menu = h.board.menu();
+    h.hover(QPoint(10, 300));  // the leftmost pixels of the board
+    for (int i = 0; i < 100 && menu->sliding(); ++i) h.wait(2);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->x(), h.board.x());
+    EXPECT_TRUE(menu->docked());
+    h.hover(QPoint(600, 150));  // back over the board
+    EXPECT_TRUE(menu->hideScheduled());
+    for (int i = 0; i < 100 && menu->isVisible(); ++i) h.wait(2);
+    EXPECT_FALSE(menu->isVisible());
+
+    // Dragged away to the left it stays; HIDE closes it; it never goes right of the board.
+    h.key(Qt::Key_Escape, QString(QChar(27)));
+    const QPoint start = menu->pos();
+    QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(20, 100));
+    QMouseEvent right(QEvent::MouseMove, QPointF(60, 100), QPointF(menu->mapToGlobal(QPoint(60, 100))), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &right);
+    EXPECT_EQ(menu->x(), start.x());
+    QMouseEvent left(QEvent::MouseMove, QPointF(-80, 140), QPointF(menu->mapToGlobal(QPoint(-80, 140))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &left);
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, QPoint(20, 140));
+    EXPECT_EQ(menu->x(), start.x() - 100);
+    EXPECT_EQ(menu->y(), start.y() + 40);
+    EXPECT_FALSE(menu->docked());
+    h.hover(QPoint(600, 150));
+    EXPECT_FALSE(menu->hideScheduled());
+    h.wait(40);
+    EXPECT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->label(MenuCommand::Hide), Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST(MenuPanelTest, CommandsOfTheOtherWindowsOpenSomethingAndDisableTheBoard)
+{
+    Harness h;
+    int opened = 0;
+    SecondaryWindows w;
+    w.openStatistics = [&] { ++opened; };
+    h.board.setSecondaryWindows(w);
+    h.board.runCommand(MenuCommand::Stat);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(h.board.isEnabled());
+    EXPECT_TRUE(h.game.secondaryWindowOpen);
+    h.board.runCommand(MenuCommand::Stat);  // the gate: a window is open
+    EXPECT_EQ(opened, 1);
+    h.board.setEnabled(true);
+    EXPECT_FALSE(h.game.secondaryWindowOpen);
+
+    // Without the help window a plain one appears and gives the board back when closed.
+    h.board.runCommand(MenuCommand::Help);
+    QWidget* fallback = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Help") fallback = top;
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_FALSE(h.board.isEnabled());
+    fallback->close();
+    QApplication::processEvents();
+    h.wait(5);
+    EXPECT_TRUE(h.board.isEnabled());
+}
