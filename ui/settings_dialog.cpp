@@ -142,6 +142,11 @@ SettingsDialog::SettingsDialog(Game& game, ConnectionControl& connection, QWidge
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(kWindowWidth, kWindowHeight);
     background_ = windowBackground(QString::fromLatin1(art::settingsBackground));
+    // The controls are laid out to the pixel; a compact face keeps every
+    // caption inside its box whichever sans-serif the desktop substitutes.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    setFont(compact);
     buildControls();
     setControlsFromState();
     connectControls();
@@ -173,18 +178,18 @@ void SettingsDialog::buildControls()
     nameField_ = makeField(nameGroup, 8, 30, 115, 22, 20, false);
     nameField_->setObjectName(QStringLiteral("nameField"));
 
-    opponentGroup_ = makeGroup(this, QStringLiteral("Opponent"), 167, 68, 80, 72);
+    opponentGroup_ = makeGroup(this, QStringLiteral("Opponent"), 167, 68, 82, 72);
     opponentGroup_->setObjectName(QStringLiteral("opponentGroup"));
-    opponentHuman_ = makeRadio(opponentGroup_, QStringLiteral("&Human"), 8, 24, 68);
+    opponentHuman_ = makeRadio(opponentGroup_, QStringLiteral("&Human"), 6, 24, 74);
     opponentHuman_->setObjectName(QStringLiteral("opponentHuman"));
-    opponentComputer_ = makeRadio(opponentGroup_, QStringLiteral("Com&puter"), 8, 46, 70);
+    opponentComputer_ = makeRadio(opponentGroup_, QStringLiteral("Com&puter"), 6, 46, 75);
     opponentComputer_->setObjectName(QStringLiteral("opponentComputer"));
 
     placeGroup_ = makeGroup(this, QStringLiteral("Place"), 253, 68, 79, 72);
     placeGroup_->setObjectName(QStringLiteral("placeGroup"));
-    placeLocal_ = makeRadio(placeGroup_, QStringLiteral("&Local"), 8, 24, 68);
+    placeLocal_ = makeRadio(placeGroup_, QStringLiteral("&Local"), 6, 24, 70);
     placeLocal_->setObjectName(QStringLiteral("placeLocal"));
-    placeNetwork_ = makeRadio(placeGroup_, QStringLiteral("&Network"), 8, 46, 70);
+    placeNetwork_ = makeRadio(placeGroup_, QStringLiteral("&Network"), 6, 46, 72);
     placeNetwork_->setObjectName(QStringLiteral("placeNetwork"));
 
     auto* connectionGroup = makeGroup(this, QStringLiteral("Connection"), 338, 68, 278, 72);
@@ -262,14 +267,14 @@ void SettingsDialog::buildControls()
     }
 
     auto* displayGroup = makeGroup(this, QStringLiteral("Display"), 237, 218, 493, 62);
-    barDotsBox_ = makeBox(displayGroup, QStringLiteral("Bar dots"), 8, 20);
-    barNumbersBox_ = makeBox(displayGroup, QStringLiteral("Bar numbers"), 8, 39);
-    borneOffBox_ = makeBox(displayGroup, QStringLiteral("Borne off"), 128, 20);
-    pipsBox_ = makeBox(displayGroup, QStringLiteral("Pips count"), 128, 39);
-    localTimeBox_ = makeBox(displayGroup, QStringLiteral("Local time"), 248, 20);
-    durationBox_ = makeBox(displayGroup, QStringLiteral("Game duration"), 248, 39);
-    chatLinesBox_ = makeBox(displayGroup, QStringLiteral("Chat lines - C key"), 368, 20, 122);
-    autoHideChatBox_ = makeBox(displayGroup, QStringLiteral("Autohide chat lines"), 368, 39, 122);
+    barDotsBox_ = makeBox(displayGroup, QStringLiteral("Bar dots"), 8, 20, 100);
+    barNumbersBox_ = makeBox(displayGroup, QStringLiteral("Bar numbers"), 8, 39, 100);
+    borneOffBox_ = makeBox(displayGroup, QStringLiteral("Borne off"), 112, 20, 96);
+    pipsBox_ = makeBox(displayGroup, QStringLiteral("Pips count"), 112, 39, 96);
+    localTimeBox_ = makeBox(displayGroup, QStringLiteral("Local time"), 212, 20, 114);
+    durationBox_ = makeBox(displayGroup, QStringLiteral("Game duration"), 212, 39, 114);
+    chatLinesBox_ = makeBox(displayGroup, QStringLiteral("Chat lines - C key"), 330, 20, 158);
+    autoHideChatBox_ = makeBox(displayGroup, QStringLiteral("Autohide chat lines"), 330, 39, 158);
     barDotsBox_->setObjectName(QStringLiteral("barDotsBox"));
     barNumbersBox_->setObjectName(QStringLiteral("barNumbersBox"));
     borneOffBox_->setObjectName(QStringLiteral("borneOffBox"));

@@ -174,8 +174,9 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     background_ = windowBackground(QString::fromLatin1(art::statisticsBackground));
 
     auto* title = new QLabel(QStringLiteral("Statistical information"), this);
-    title->setGeometry(122, 18, 259, 32);
     title->setFont(titleFont(27));
+    title->move(122, 18);
+    title->adjustSize();  // at least 259 x 32; wider where Arial is replaced by a broader face
     title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
 
     table_ = new QTableWidget(kStatRows, kStatColumns, this);
@@ -195,8 +196,10 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     for (int c = 0; c < kStatColumns; ++c) table_->setColumnWidth(c, 131);
     for (int r = 0; r < kStatRows; ++r) table_->setRowHeight(r, 20);
 
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideNone);
     QFont cellFont = table_->font();
-    cellFont.setPointSize(10);
+    cellFont.setPixelSize(12);
     QFont headFont = cellFont;
     headFont.setBold(true);
     for (int r = 0; r < kStatRows; ++r) {

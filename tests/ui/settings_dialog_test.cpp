@@ -74,7 +74,8 @@ protected:
     void click(const char* name)
     {
         auto* button = child<QAbstractButton>(name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        // Near the left edge: on the indicator of a box or choice, inside a button.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
 
     FakeView view;

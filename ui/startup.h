@@ -1,0 +1,85 @@
+// The program's start and end: the screen checks, the splash backdrop with
+// its progress bar, the weight files, every window in its order, the board
+// shown with the first game offered by its clock, and the farewell at EXIT.
+// Program owns everything created here for the whole run; runKorvela is the
+// one entry point of main().
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/board_window.h"
+
+namespace kv2 {
+
+class AiOpponent;
+class ConnectionControl;
+class NetworkServices;
+class Game;
+class HelpWindow;
+struct NeuralNets;
+class RandomSource;
+class SettingsDialog;
+class SplashBackdrop;
+class StatisticsWindow;
+
+// The two screen checks: the message of the box that ends the program, or
+// an empty text when the screen will do.
+QString videoModeProblem(const QSize& screen);
+QString colourDepthProblem(int bitsPerPixel);
+
+// A pause of that many milliseconds that keeps handling window events.
+void waitWithEvents(int ms);
+
+struct StartupOptions {
+    std::string programDir;            // weights, settings and help pages; trailing separator
+    std::function<void(int ms)> wait;  // the start-up's pauses (waitWithEvents when empty)
+    BoardWindow::Config boardConfig;   // the board's timers, sounds and start-up action
+    bool messageBoxes = true;          // a failed screen check shows its box
+};
+
+class Program {
+public:
+    explicit Program(StartupOptions options);
+    ~Program();
+
+    // Runs the start-up up to the board being shown; false when a screen
+    // check ended it (after its message box).
+    bool start();
+    // The farewell animation at EXIT; ends the event loop.
+    void farewell();
+
+    SplashBackdrop* backdrop() const { return backdrop_.get(); }
+    BoardWindow* board() const { return board_.get(); }
+    Game* game() const { return game_.get(); }
+    SettingsDialog* settings() const { return settings_.get(); }
+    StatisticsWindow* statistics() const { return statistics_.get(); }
+    HelpWindow* help() const { return help_.get(); }
+    NetworkServices* network() const { return network_.get(); }
+
+private:
+    void wait(int ms);
+    bool failCheck(const QString& problem);
+    void createBoardAndGame();
+    void connectWindows();
+
+    StartupOptions options_;
+    std::unique_ptr<NeuralNets> nets_;
+    std::unique_ptr<AiOpponent> computer_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<SplashBackdrop> backdrop_;
+    std::unique_ptr<BoardWindow> board_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<NetworkServices> network_;
+    std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<StatisticsWindow> statistics_;
+    std::unique_ptr<SettingsDialog> settings_;
+};
+
+// main(): the application, the start-up and the event loop.
+int runKorvela(int argc, char** argv);
+
+}  // namespace kv2
