@@ -253,14 +253,24 @@ void fillNetInput(const LevelPosition& pos, double netInput[NetInputs])
     netInput[195] = encodeBarOff(pos.offWhite);
 }
 
+void hiddenLayerSums(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs], double* sums)
+{
+    if (net == NetChoice::Net1)
+        hiddenSums1(nets, netInput, sums);
+    else
+        hiddenSums2(nets, netInput, sums);
+}
+
+double outputFromSums(const NeuralNets& nets, NetChoice net, NetActivations& act)
+{
+    if (net == NetChoice::Net1) return finishForward(Net1Hidden, nets.V1, act);
+    return finishForward(Net2Hidden, nets.V2, act);
+}
+
 double forwardNet(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs], NetActivations& act)
 {
-    if (net == NetChoice::Net1) {
-        hiddenSums1(nets, netInput, act.hiddenSum);
-        return finishForward(Net1Hidden, nets.V1, act);
-    }
-    hiddenSums2(nets, netInput, act.hiddenSum);
-    return finishForward(Net2Hidden, nets.V2, act);
+    hiddenLayerSums(nets, net, netInput, act.hiddenSum);
+    return outputFromSums(nets, net, act);
 }
 
 double netOutput(const NeuralNets& nets, const LevelPosition& pos)

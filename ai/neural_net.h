@@ -49,6 +49,12 @@ struct NetActivations {
 double forwardNet(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs],
                   NetActivations& act);
 
+// The two halves of forwardNet: the first-layer sums into act.hiddenSum, and
+// the hidden activations and output from them. The trainer reuses the sums
+// of the position before a move to judge the candidates quickly.
+void hiddenLayerSums(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs], double* sums);
+double outputFromSums(const NeuralNets& nets, NetChoice net, NetActivations& act);
+
 // The output y of the net that judges `pos` (no rounding, no bonus).
 double netOutput(const NeuralNets& nets, const LevelPosition& pos);
 

@@ -23,7 +23,38 @@ double uniformSigned(uint64_t& state)
     return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
 
+// sums += d x W[i] for one input row: the change of the first-layer sums
+// when input i changes by d.
+__attribute__((target_clones("avx2", "default"))) void addRow(double* sums, const double* row, double d, int H)
+{
+    for (int h = 0; h < H; ++h) sums[h] += d * row[h];
+}
+
 }  // namespace
+
+// Judges a candidate from the first-layer sums of the position before the
+// move: only the inputs that differ are added in. The result differs from a
+// full forward pass only by rounding (about 1e-15), which matters nothing for
+// choosing a play during training; the learning step uses the full pass.
+double Trainer::quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act)
+{
+    alignas(64) double input[NetInputs];
+    fillNetInput(candidate, input);
+    const NetChoice net = netFor(candidate);
+    const int k = net == NetChoice::Net1 ? 0 : 1;
+    const int H = k == 0 ? Net1Hidden : Net2Hidden;
+    if (!base.ready[k]) {
+        hiddenLayerSums(*nets_, net, before, base.sums[k]);
+        base.ready[k] = true;
+    }
+    for (int h = 0; h < H; ++h) act.hiddenSum[h] = base.sums[k][h];
+    for (int i = 0; i < NetInputs; ++i) {
+        if (input[i] == before[i]) continue;
+        const double* row = k == 0 ? nets_->W1[i] : nets_->W2[i];
+        addRow(act.hiddenSum, row, input[i] - before[i], H);
+    }
+    return outputFromSums(*nets_, net, act);
+}
 
 Schedule scheduleAt(const TrainerSettings& s, double games)
 {
@@ -72,6 +103,9 @@ int Trainer::trainGame(uint64_t game)
         else
             dice.roll(a, b);
         collectCandidates(pos, Black, a, b, *list_);
+        alignas(64) double before[NetInputs];
+        fillNetInput(pos, before);
+        BaseSums base;
         Position chosen = pos;
         double chosenValue = -10.0;
         bool terminal = false;
@@ -92,8 +126,8 @@ int Trainer::trainGame(uint64_t game)
                 continue;
             }
             if (terminal) continue;
-            fillNetInput(c, input);
-            double v = forwardNet(*nets_, netFor(c), input, act);
+            double v = settings_.exactForward ? (fillNetInput(c, input), forwardNet(*nets_, netFor(c), input, act))
+                                              : quickValue(c, before, base, act);
             ++evaluations;
             if (v > chosenValue) {
                 chosenValue = v;

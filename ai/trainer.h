@@ -31,6 +31,7 @@ struct TrainerSettings {
     double lambda = 0.7;       // lambda at the start; decays with the same schedule toward lambdaFloor
     double lambdaFloor = 0.0;
     double initScale = 0.1;    // uniform initial weights in +-initScale (first layer: / sqrt(196) * 4)
+    bool exactForward = false;  // judge candidates with full forward passes instead of incremental sums
 };
 
 // The learning schedule at a given game number.
@@ -61,6 +62,11 @@ private:
         double value;  // net value when chosen (or the exact result at the end)
     };
     void learn(const Step& step, double target, const Schedule& sched);
+    struct BaseSums {
+        alignas(64) double sums[2][Net1Hidden];
+        bool ready[2] = {false, false};
+    };
+    double quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act);
 
     TrainerSettings settings_;
     std::unique_ptr<NeuralNets> nets_;

@@ -116,6 +116,7 @@ void usage()
         "  --eval-every N     measure against pubeval every N games (default 25000; 0: never)\n"
         "  --eval-pairs N     duplicate pairs per measurement (default 1000)\n"
         "  --report N         progress line every N games (default 1000)\n"
+        "  --exact-forward    judge candidates with full forward passes (slower; same choices up to rounding)\n"
         "SIGINT/SIGTERM: finish the current game, write a checkpoint and stop.\n");
 }
 
@@ -127,6 +128,7 @@ int cmdTrain(int argc, char** argv)
     uint64_t maxGames = UINT64_MAX;
     uint64_t checkpointEvery = 5000, evalEvery = 25000, evalPairs = 1000, reportEvery = 1000;
     KeyValues overrides;
+    bool exactForward = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> std::string {
@@ -147,6 +149,7 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--lambda") overrides["lambda"] = value("--lambda");
         else if (a == "--lambda-floor") overrides["lambdaFloor"] = value("--lambda-floor");
         else if (a == "--init-scale") overrides["initScale"] = value("--init-scale");
+        else if (a == "--exact-forward") exactForward = true;
         else if (a == "--checkpoint") checkpointEvery = std::strtoull(value("--checkpoint").c_str(), nullptr, 10);
         else if (a == "--eval-every") evalEvery = std::strtoull(value("--eval-every").c_str(), nullptr, 10);
         else if (a == "--eval-pairs") evalPairs = std::strtoull(value("--eval-pairs").c_str(), nullptr, 10);
@@ -180,6 +183,7 @@ int cmdTrain(int argc, char** argv)
         overrides.erase("seed");
     }
     applyKeyValues(overrides, settings, run);
+    settings.exactForward = exactForward;
 
     Trainer trainer(settings);
     if (resuming) {

@@ -1,0 +1,103 @@
+#include "ai/trainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "ai/arena.h"
+
+using namespace kv2;
+
+namespace {
+
+double maxDifference(const NeuralNets& a, const NeuralNets& b)
+{
+    const double* pa = &a.W1[0][0];
+    const double* pb = &b.W1[0][0];
+    double worst = 0.0;
+    auto cmp = [&worst](const double* x, const double* y, size_t n) {
+        for (size_t k = 0; k < n; ++k) worst = std::max(worst, std::fabs(x[k] - y[k]));
+    };
+    cmp(pa, pb, NetInputs * Net1Hidden);
+    cmp(a.V1, b.V1, Net1Hidden);
+    cmp(&a.W2[0][0], &b.W2[0][0], NetInputs * Net2Hidden);
+    cmp(a.V2, b.V2, Net2Hidden);
+    return worst;
+}
+
+TrainerSettings testSettings()
+{
+    TrainerSettings s;
+    s.seed = 11;
+    s.alpha = 1.0;
+    s.alphaHidden = 3.0;
+    return s;
+}
+
+}  // namespace
+
+TEST(Trainer, IncrementalJudgingChoosesLikeFullForwardPasses)
+{
+    TrainerSettings exact = testSettings();
+    exact.exactForward = true;
+    Trainer a(exact), b(testSettings());
+    a.initialise();
+    b.initialise();
+    for (uint64_t g = 0; g < 30; ++g) {
+        int pa = a.trainGame(g);
+        int pb = b.trainGame(g);
+        ASSERT_EQ(pa, pb) << "game " << g;  // same plays, so the same game length
+    }
+    EXPECT_LT(maxDifference(a.nets(), b.nets()), 1e-9);
+}
+
+TEST(Trainer, ResumingFromSavedWeightsContinuesExactly)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("kv2_trainer_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    Trainer straight(testSettings());
+    straight.initialise();
+    for (uint64_t g = 0; g < 12; ++g) straight.trainGame(g);
+
+    Trainer first(testSettings());
+    first.initialise();
+    for (uint64_t g = 0; g < 7; ++g) first.trainGame(g);
+    ASSERT_TRUE(saveNets(first.nets(), dir.string()));
+    Trainer resumed(testSettings());
+    ASSERT_TRUE(loadNets(resumed.nets(), dir.string() + "/"));
+    for (uint64_t g = 7; g < 12; ++g) resumed.trainGame(g);
+    EXPECT_EQ(maxDifference(straight.nets(), resumed.nets()), 0.0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Trainer, ScheduleDecaysToItsFloors)
+{
+    TrainerSettings s;
+    s.alpha = 1.0;
+    s.alphaHidden = 2.0;
+    s.halfLife = 1000;
+    s.alphaFloor = 0.1;
+    s.lambda = 0.7;
+    s.lambdaFloor = 0.2;
+    Schedule start = scheduleAt(s, 0), half = scheduleAt(s, 1000), late = scheduleAt(s, 1e9);
+    EXPECT_DOUBLE_EQ(start.alpha, 1.0);
+    EXPECT_DOUBLE_EQ(start.lambda, 0.7);
+    EXPECT_DOUBLE_EQ(half.alphaHidden, 1.0);
+    EXPECT_DOUBLE_EQ(late.alpha, 0.1);
+    EXPECT_NEAR(late.lambda, 0.2, 1e-6);
+}
+
+TEST(Trainer, AHundredGamesBeatRandomPlay)
+{
+    Trainer t(testSettings());
+    t.initialise();
+    for (uint64_t g = 0; g < 120; ++g) t.trainGame(g);
+    NetPlayer net(t.nets());
+    RandomPlayer random;
+    ArenaStats s = runDuplicate(net, random, 5, 0, 100);
+    EXPECT_GT(s.ppg(), 1.5) << s.ppg();
+}
