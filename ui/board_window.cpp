@@ -378,6 +378,15 @@ void BoardWindow::setLamp(int lamp, bool on)
     repaintElement(kLamp0 + lamp);
 }
 
+void BoardWindow::hideLamps()
+{
+    for (int k = 0; k < 4; ++k) {
+        if (!elements_[kLamp0 + k].visible) continue;
+        showElement(kLamp0 + k, false);
+        repaintElement(kLamp0 + k);
+    }
+}
+
 // --- Labels and hint dots ---
 
 void BoardWindow::countersChanged()

@@ -100,6 +100,8 @@ public:
     bool ghostPass() const { return ghostPass_; }
     // Network lamps (the network layer drives them).
     void setLamp(int lamp, bool on);
+    // Hides all lamps (no connection).
+    void hideLamps();
     uint16_t chatIdleTicks = 0;
 
     // Composes one checker at (x, y) without the window machinery (benchmark).

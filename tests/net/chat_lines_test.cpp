@@ -1,0 +1,137 @@
+// The chat lines on a real board window: sending on Enter or at the 51st
+// character, nothing for an empty line, the line emptied without a
+// connection, received lines shown only while the board takes input, the C
+// key, and the auto-hide of the clock timer.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "net_fixture.h"
+#include "ui/board_window.h"
+#include "ui/chat_lines.h"
+#include "ui/secondary_windows.h"
+
+namespace kv2 {
+namespace {
+
+BoardWindow::Config quietBoard()
+{
+    BoardWindow::Config c;
+    c.clockIntervalMs = 2;
+    c.timeScale = 0.0;
+    c.sounds = false;
+    c.startupAction = false;
+    return c;
+}
+
+struct ChatLinesTest : NetTest {
+    BoardWindow board{quietBoard()};
+    SeededRandom random{4};
+    Game game{board, random};
+    Connection conn{game, board, port, testTiming(), QHostAddress::LocalHost};
+    ChatLines lines{board, game, conn};
+    std::unique_ptr<Copy> peer;
+
+    ChatLinesTest()
+    {
+        board.setGame(&game);
+        game.programDir = dirOf(dirB);
+        game.optChatLines = true;
+        SecondaryWindows hooks;
+        hooks.chatKey = [this] { lines.openByKey(); };
+        hooks.hideChatLines = [this] { lines.hide(); };
+        board.setSecondaryWindows(hooks);
+        board.show();
+    }
+    void connectPeer()
+    {
+        peer = std::make_unique<Copy>(dirOf(dirA), port, 8, true, "Bob");
+        conn.call("127.0.0.1");
+        ASSERT_TRUE(pumpUntil([&] { return game.netConnected && peer->game.netConnected; }));
+    }
+    void release(int key)
+    {
+        QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(lines.input(), &e);
+    }
+};
+
+TEST_F(ChatLinesTest, EnterOrThe51stCharacterSendsTheLine)
+{
+    connectPeer();
+    board.formKeyPress(QChar('c'));
+    ASSERT_TRUE(lines.input()->isVisible());
+
+    release(Qt::Key_Return);  // empty: nothing sent, nothing logged
+    spin(20);
+    EXPECT_TRUE(chatLog(dirOf(dirB)).empty());
+
+    lines.input()->setText("hello");
+    release(Qt::Key_O);
+    EXPECT_EQ(lines.input()->text(), "hello");  // not yet
+    release(Qt::Key_Return);
+    EXPECT_TRUE(lines.input()->text().isEmpty());
+    // A chat line runs to the end of the read it arrives in, so the next one
+    // waits until this one is there (a person types slower than that).
+    ASSERT_TRUE(pumpUntil([&] { return chatLog(dirOf(dirA)).size() == 1; }));
+
+    const QString fifty(50, QChar('x'));
+    lines.input()->setText(fifty);
+    release(Qt::Key_X);
+    EXPECT_EQ(lines.input()->text(), fifty);  // 50 characters wait for more
+    lines.input()->setText(fifty + "y");
+    release(Qt::Key_Y);  // the 51st goes at once, whole
+    EXPECT_TRUE(lines.input()->text().isEmpty());
+
+    const std::string sent51 = "I - " + std::string(50, 'x') + "y";
+    EXPECT_EQ(chatLog(dirOf(dirB)), (std::vector<std::string>{"I - hello", sent51}));
+    ASSERT_TRUE(pumpUntil([&] { return chatLog(dirOf(dirA)).size() == 2; }));
+    EXPECT_EQ(chatLog(dirOf(dirA)), (std::vector<std::string>{"O - hello", "O - " + std::string(50, 'x') + "y"}));
+}
+
+TEST_F(ChatLinesTest, WithoutAConnectionEveryReleaseEmptiesTheLine)
+{
+    board.formKeyPress(QChar('C'));
+    EXPECT_TRUE(lines.incoming()->isVisible());  // the C key works unconnected too
+    lines.input()->setText("nobody hears");
+    release(Qt::Key_S);
+    EXPECT_TRUE(lines.input()->text().isEmpty());
+    EXPECT_TRUE(chatLog(dirOf(dirB)).empty());
+}
+
+TEST_F(ChatLinesTest, ReceivedLinesShowOnlyWhileTheBoardTakesInput)
+{
+    connectPeer();
+    board.setEnabled(false);  // the settings dialog is open
+    peer->conn.sendChat("while you were out");
+    ASSERT_TRUE(pumpUntil([&] { return lines.incoming()->text() == "while you were out"; }));
+    EXPECT_FALSE(lines.incoming()->isVisible());
+    EXPECT_EQ(chatLog(dirOf(dirB)), (std::vector<std::string>{"O - while you were out"}));
+
+    board.setEnabled(true);
+    peer->conn.sendChat("hi there");
+    ASSERT_TRUE(pumpUntil([&] { return lines.incoming()->text() == "hi there"; }));
+    EXPECT_TRUE(lines.incoming()->isVisible());
+    EXPECT_TRUE(lines.input()->isVisible());
+}
+
+TEST_F(ChatLinesTest, LinesHideAfterAboutAHundredQuietTicks)
+{
+    game.optAutoHideChat = true;
+    board.formKeyPress(QChar('c'));
+    ASSERT_TRUE(lines.input()->isVisible());
+    board.startClock();
+    EXPECT_TRUE(pumpUntil([&] { return !lines.input()->isVisible(); }, 5000));
+    EXPECT_FALSE(lines.incoming()->isVisible());
+}
+
+TEST_F(ChatLinesTest, WithoutAutoHideTheLinesStay)
+{
+    game.optAutoHideChat = false;
+    board.formKeyPress(QChar('c'));
+    board.startClock();
+    spin(400);  // far more than 100 ticks of 2 ms
+    EXPECT_TRUE(lines.input()->isVisible());
+}
+
+}  // namespace
+}  // namespace kv2
