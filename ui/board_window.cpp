@@ -34,7 +34,8 @@ using namespace geometry;
 namespace {
 
 const QColor kCountColour(153, 180, 230);
-const QColor kPipColour(236, 228, 200);
+// The pip counts stand on the frame: light on the wooden one, dark on the grey one.
+QColor pipColour(bool modern) { return modern ? QColor(30, 44, 66) : QColor(236, 228, 200); }
 const QColor kPointNumberColour(64, 32, 0);
 
 QRect pipBlackRect(bool homeRight) { return QRect(homeRight ? 748 : 22, 9, 29, 15); }
@@ -483,8 +484,8 @@ void BoardWindow::paintEvent(QPaintEvent* event)
         p.setPen(c);
         p.drawText(r, align, s);
     };
-    text(pipBlackRect(hr), kPipColour, pipBlack_, Qt::AlignCenter);
-    text(pipWhiteRect(hr), kPipColour, pipWhite_, Qt::AlignCenter);
+    text(pipBlackRect(hr), pipColour(state_->optSkinModern), pipBlack_, Qt::AlignCenter);
+    text(pipWhiteRect(hr), pipColour(state_->optSkinModern), pipWhite_, Qt::AlignCenter);
     text(kBarCountWhite, kCountColour, barWhite_, Qt::AlignCenter);
     text(kBarCountBlack, kCountColour, barBlack_, Qt::AlignCenter);
     text(offBlackRect(hr), kCountColour, offBlack_, Qt::AlignCenter);
@@ -586,10 +587,12 @@ bool BoardWindow::mesaj(const Message& m)
     panel_->showIcon(m.kind);
     processEvents();
     panel_->showTexts(m);
+    // The default answer is set before the buttons can be pressed: a NO given
+    // while the panel is still opening must not be turned into YES.
+    state_->promptAnswer = 1;
     panel_->showButtons(m.ask);
     panel_->showCountdown();
     processEvents();
-    state_->promptAnswer = 1;
     do {
         delay(20);
         panel_->yesButton()->repaint();

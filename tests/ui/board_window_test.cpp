@@ -3,12 +3,15 @@
 // a real Game with the real computer opponent behind the window.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileDialog>
 #include <QTest>
 
 #include "board_harness.h"
 #include "ui/artwork.h"
 #include "ui/compositing.h"
 #include "ui/menu_panel.h"
+#include "ui/sounds.h"
 
 using namespace kv2;
 using namespace kv2::testing;
@@ -511,4 +514,145 @@ TEST(MenuPanelTest, CommandsOfTheOtherWindowsOpenSomethingAndDisableTheBoard)
     QApplication::processEvents();
     h.wait(5);
     EXPECT_TRUE(h.board.isEnabled());
+}
+
+namespace {
+
+// Answers the next file dialog with a path (or cancels it with an empty one).
+void answerFileDialog(const QString& path, bool* seen)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, [poll, path, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    poll->start();
+}
+
+}  // namespace
+
+TEST(BoardWindowFiles, SaveInTheMiddleOfATurnAndLoadItBack)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 6, 5);
+    h.press(h.topChecker(1));  // 1 + 6 = 7
+    ASSERT_EQ(h.game.pos.count(7, White), 1);
+
+    bool dialogSeen = false;
+    const QString path = h.dir.path() + "/middle";  // the dialog adds ".sav"
+    answerFileDialog(path, &dialogSeen);
+    h.board.runCommand(MenuCommand::Save);
+    ASSERT_TRUE(dialogSeen);
+    QFile saved(path + ".sav");
+    ASSERT_TRUE(saved.exists());
+    EXPECT_EQ(saved.size(), 58);
+
+    // The next turn's position differs; LOAD (after resigning) brings back the
+    // turn start of the saved game with its dice.
+    answers.script = {PromptAnswerer::Yes};  // "Do you want to resign?"
+    answers.whenEmpty = PromptAnswerer::Yes;
+    dialogSeen = false;
+    answerFileDialog(path + ".sav", &dialogSeen);
+    h.board.runCommand(MenuCommand::Load);
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_TRUE(answers.sawLine("Do you want to resign?"));
+    EXPECT_TRUE(h.game.gameActive);
+    EXPECT_EQ(h.game.pos.count(1, White), 2);
+    EXPECT_EQ(h.game.pos.count(7, White), 0);
+    EXPECT_EQ(h.game.movesLeft[1], 6);
+    EXPECT_EQ(h.game.movesLeft[2], 5);
+    EXPECT_EQ(h.game.pipWhite, 167);
+    expectPicturesMatchGame(h);
+    EXPECT_TRUE(h.board.dieInfo(0).visible);
+
+    // A file that is not a saved game is refused with a message; the game stays.
+    QFile junk(h.dir.path() + "/junk.sav");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a game");
+    junk.close();
+    h.press(h.topChecker(12));
+    const int whitePips = h.game.pipWhite;
+    answers.script = {PromptAnswerer::Yes};
+    dialogSeen = false;
+    answerFileDialog(junk.fileName(), &dialogSeen);
+    const int wonBefore = h.game.gamesWonBlack;
+    h.board.runCommand(MenuCommand::Load);
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_TRUE(answers.sawLine("This file is not"));
+    EXPECT_EQ(h.game.gamesWonBlack, wonBefore + 1);  // the resignation before the dialog stands
+    EXPECT_EQ(h.game.pipWhite, whitePips);
+}
+
+TEST(BoardWindowDisplay, SkinChangeRedrawsBoardCubeDiceAndCheckers)
+{
+    Harness h;
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 6, 5);
+    const QImage classicChecker = h.board.spritePicture(White, h.game.pointImages[12][1]);
+    const QImage classicBoard = h.board.renderBoard();
+    h.game.optSkinModern = true;
+    h.board.vizibile(true);
+    EXPECT_FALSE(h.game.busy);
+    const QImage modernBoard = h.board.renderBoard();
+    // The frame pixel at the top-left corner comes from the other board picture.
+    EXPECT_NE(classicBoard.pixel(2, 2), modernBoard.pixel(2, 2));
+    EXPECT_NE(h.board.spritePicture(White, h.game.pointImages[12][1]), classicChecker);
+    expectPicturesMatchGame(h);
+    EXPECT_TRUE(h.board.dieInfo(0).visible);
+    EXPECT_EQ(h.board.dieInfo(0).pos.x(), 550);  // White to move: White's dice area
+    EXPECT_EQ(h.board.cubeInfo().pos, QPoint(375, 275));
+
+    // Options off: point numbers, pips and the borne-off counts go at once.
+    h.game.optBarNumbers = false;
+    h.game.optShowPips = false;
+    h.board.vizibile(false);
+    EXPECT_FALSE(h.board.pointNumbersVisible());
+    EXPECT_EQ(h.board.labelText("pipLabelWhite"), "");
+    h.game.optShowPips = true;
+    h.board.vizibile(false);
+    EXPECT_EQ(h.board.labelText("pipLabelWhite"), "") << "shown again only at the next position change";
+    h.press(h.topChecker(12));
+    EXPECT_EQ(h.board.labelText("pipLabelWhite"), QString::number(h.game.pipWhite));
+}
+
+TEST(BoardWindowSounds, MovesSoundOnlyWithEffectsOn)
+{
+    Harness h;
+    h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
+    int before = h.board.sounds().playedCount();
+    h.press(h.topChecker(12));
+    EXPECT_EQ(h.board.sounds().lastPlayed(), Sound::Move);
+    EXPECT_GT(h.board.sounds().playedCount(), before);
+    h.game.optSound = false;
+    before = h.board.sounds().playedCount();
+    h.press(h.topChecker(12));
+    h.press(h.topChecker(12));  // no die left for it: the error sound would play
+    EXPECT_EQ(h.board.sounds().playedCount(), before);
+}
+
+TEST(BoardWindowPrompts, ExitDuringAGameAsksAndNoKeepsPlaying)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
+    answers.script = {PromptAnswerer::No};
+    h.board.runCommand(MenuCommand::Exit);
+    EXPECT_TRUE(answers.sawLine("Do you want to resign?"));
+    EXPECT_TRUE(h.board.isVisible());
+    EXPECT_TRUE(h.game.gameActive);
+    // The window's close request is EXIT too.
+    answers.script = {PromptAnswerer::No};
+    h.board.close();
+    EXPECT_EQ(answers.seen.size(), 2u);
+    EXPECT_TRUE(h.board.isVisible());
 }
