@@ -67,8 +67,9 @@ QImage fallbackSkin(QColor face)
             const double d = std::hypot(x - 25.0, y - 23.0);
             if (d <= 22.5) {
                 const int shine = int(20 * (1.0 - d / 22.5));
-                image.setPixel(x, y, qRgb(qMin(254, face.red() + shine), qMin(254, face.green() + shine),
-                                          qMin(254, face.blue() + shine)));
+                image.setPixel(x, y,
+                               qRgb(qMin(254, face.red() + shine), qMin(254, face.green() + shine),
+                                    qMin(254, face.blue() + shine)));
             }
         }
     return image;
@@ -188,12 +189,18 @@ QImage fallbackMarker()
 int Artwork::cubeFace(int value)
 {
     switch (value) {
-        case 2: return 1;
-        case 4: return 2;
-        case 8: return 3;
-        case 16: return 4;
-        case 32: return 5;
-        default: return 6;  // 1 and 64
+        case 2:
+            return 1;
+        case 4:
+            return 2;
+        case 8:
+            return 3;
+        case 16:
+            return 4;
+        case 32:
+            return 5;
+        default:
+            return 6;  // 1 and 64
     }
 }
 
@@ -202,14 +209,18 @@ Artwork Artwork::load()
     Artwork a;
     a.boardClassic = picture(art::boardClassic, 800, 600, [] { return fallbackBoard(false); });
     a.boardModern = picture(art::boardModern, 800, 600, [] { return fallbackBoard(true); });
-    static const QColor whiteFaces[4] = {{}, QColor(230, 230, 224), QColor(220, 205, 180), QColor(215, 180, 130)};
+    static const QColor whiteFaces[4] = {
+        {}, QColor(230, 230, 224), QColor(220, 205, 180), QColor(215, 180, 130)};
     static const QColor blackFaces[4] = {{}, QColor(30, 30, 34), QColor(120, 40, 25), QColor(80, 50, 30)};
     for (int i = 1; i <= 3; ++i) {
-        a.whiteSkin[i] = picture(art::checkerWhite[i - 1], 51, 51, [i] { return fallbackSkin(whiteFaces[i]); });
-        a.blackSkin[i] = picture(art::checkerBlack[i - 1], 51, 51, [i] { return fallbackSkin(blackFaces[i]); });
+        a.whiteSkin[i] =
+            picture(art::checkerWhite[i - 1], 51, 51, [i] { return fallbackSkin(whiteFaces[i]); });
+        a.blackSkin[i] =
+            picture(art::checkerBlack[i - 1], 51, 51, [i] { return fallbackSkin(blackFaces[i]); });
     }
     a.checkerMask = picture(art::checkerMask, 51, 51, fallbackCheckerMask);
-    for (int v = 0; v <= 6; ++v) a.dieFace[v] = picture(art::dieFace[v], 51, 51, [v] { return fallbackDie(v); });
+    for (int v = 0; v <= 6; ++v)
+        a.dieFace[v] = picture(art::dieFace[v], 51, 51, [v] { return fallbackDie(v); });
     a.dieMask = picture(art::dieMask, 51, 51, fallbackDieMask);
     for (int f = 1; f <= 6; ++f) {
         a.cubeClassic[f] = picture(art::cubeClassic[f - 1], 51, 51, [f] { return fallbackCube(f, false); });
@@ -217,9 +228,12 @@ Artwork Artwork::load()
     }
     a.marker = picture(art::markerDot, 5, 5, fallbackMarker);
     a.panelTemplate = picture(art::panelTemplate, 360, 210, fallbackPanelTemplate);
-    for (int k = 0; k < 5; ++k) a.icons[k] = picture(art::messageIcon[k], 90, 109, [k] { return fallbackIcon(k); });
-    static const char* lampNames[4] = {art::lampSendOn, art::lampSendOff, art::lampReceiveOn, art::lampReceiveOff};
-    static const QRgb lampColours[4] = {qRgb(40, 220, 40), qRgb(20, 60, 20), qRgb(240, 120, 20), qRgb(70, 35, 10)};
+    for (int k = 0; k < 5; ++k)
+        a.icons[k] = picture(art::messageIcon[k], 90, 109, [k] { return fallbackIcon(k); });
+    static const char* lampNames[4] = {art::lampSendOn, art::lampSendOff, art::lampReceiveOn,
+                                       art::lampReceiveOff};
+    static const QRgb lampColours[4] = {qRgb(40, 220, 40), qRgb(20, 60, 20), qRgb(240, 120, 20),
+                                        qRgb(70, 35, 10)};
     for (int k = 0; k < 4; ++k)
         a.lamps[k] = picture(lampNames[k], 14, 14, [k] { return blank(14, 14, lampColours[k]); });
     a.menuBackground = picture(art::menuStrip, 49, 600, [] {

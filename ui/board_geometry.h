@@ -30,7 +30,10 @@ constexpr int kDiceY = 285;
 constexpr int kCubeX = 375;
 
 // Display column 1..12 of a triangle 1..24.
-inline int columnOfTriangle(int t) { return t <= 12 ? t : 25 - t; }
+inline int columnOfTriangle(int t)
+{
+    return t <= 12 ? t : 25 - t;
+}
 
 // Top-left corner of the checker at stack height h on triangle t.
 inline QPoint checkerOnTriangle(int t, int h)
@@ -59,12 +62,21 @@ inline QPoint placeToPixel(const GameState& state, const Place& place)
 inline void diceX(DiceArea area, int& left, int& right)
 {
     switch (area) {
-        case DiceArea::WhiteArea: left = 550, right = 603; return;
-        case DiceArea::BlackArea: left = 169, right = 222; return;
-        case DiceArea::Opening: left = 169, right = 603; return;
+        case DiceArea::WhiteArea:
+            left = 550, right = 603;
+            return;
+        case DiceArea::BlackArea:
+            left = 169, right = 222;
+            return;
+        case DiceArea::Opening:
+            left = 169, right = 603;
+            return;
     }
 }
 
-inline int cubeY(int value, Side owner) { return value == 1 ? 275 : (owner == White ? 425 : 125); }
+inline int cubeY(int value, Side owner)
+{
+    return value == 1 ? 275 : (owner == White ? 425 : 125);
+}
 
 }  // namespace kv2::geometry

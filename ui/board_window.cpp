@@ -35,22 +35,44 @@ namespace {
 
 const QColor kCountColour(153, 180, 230);
 // The pip counts stand on the frame: light on the wooden one, dark on the grey one.
-QColor pipColour(bool modern) { return modern ? QColor(30, 44, 66) : QColor(236, 228, 200); }
+QColor pipColour(bool modern)
+{
+    return modern ? QColor(30, 44, 66) : QColor(236, 228, 200);
+}
 const QColor kPointNumberColour(64, 32, 0);
 
-QRect pipBlackRect(bool homeRight) { return QRect(homeRight ? 748 : 22, 9, 29, 15); }
-QRect pipWhiteRect(bool homeRight) { return QRect(homeRight ? 748 : 22, 578, 29, 15); }
-QRect offBlackRect(bool homeRight) { return QRect(homeRight ? 776 : 0, 32, 24, 17); }
-QRect offWhiteRect(bool homeRight) { return QRect(homeRight ? 776 : 0, 548, 24, 17); }
+QRect pipBlackRect(bool homeRight)
+{
+    return QRect(homeRight ? 748 : 22, 9, 29, 15);
+}
+QRect pipWhiteRect(bool homeRight)
+{
+    return QRect(homeRight ? 748 : 22, 578, 29, 15);
+}
+QRect offBlackRect(bool homeRight)
+{
+    return QRect(homeRight ? 776 : 0, 32, 24, 17);
+}
+QRect offWhiteRect(bool homeRight)
+{
+    return QRect(homeRight ? 776 : 0, 548, 24, 17);
+}
 const QRect kBarCountWhite(400, 9, 29, 15);
 const QRect kBarCountBlack(400, 578, 29, 15);
 
-QRect pointNumberRect(int t) { return QRect(columnX[columnOfTriangle(t)] + 15, t <= 12 ? 9 : 578, 20, 15); }
-QRect hintDotRect(int t) { return QRect(columnX[columnOfTriangle(t)] + 16, t <= 12 ? 8 : 559, 20, 20); }
+QRect pointNumberRect(int t)
+{
+    return QRect(columnX[columnOfTriangle(t)] + 15, t <= 12 ? 9 : 578, 20, 15);
+}
+QRect hintDotRect(int t)
+{
+    return QRect(columnX[columnOfTriangle(t)] + 16, t <= 12 ? 8 : 559, 20, 20);
+}
 
 QString hhmmss(long long seconds)
 {
-    return QString::asprintf("%02lld:%02lld:%02lld", (seconds / 3600) % 100, (seconds / 60) % 60, seconds % 60);
+    return QString::asprintf("%02lld:%02lld:%02lld", (seconds / 3600) % 100, (seconds / 60) % 60,
+                             seconds % 60);
 }
 
 }  // namespace
@@ -58,7 +80,9 @@ QString hhmmss(long long seconds)
 BoardWindow::BoardWindow() : BoardWindow(Config()) {}
 
 BoardWindow::BoardWindow(const Config& config)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), state_(&ownState_), config_(config)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      state_(&ownState_),
+      config_(config)
 {
     setWindowTitle(QStringLiteral("KV2"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -124,8 +148,9 @@ BoardWindow::BoardWindow(const Config& config)
         auto* b = new QPushButton(QString::number(n), this);
         b->setGeometry(779, 230 + 24 * (n - 1), 21, 22);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(0,0,80); color: rgb(82,151,226);"
-                                        " font-weight: bold; font-size: 10pt; border: 1px solid rgb(30,60,120); }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: rgb(0,0,80); color: rgb(82,151,226);"
+                           " font-weight: bold; font-size: 10pt; border: 1px solid rgb(30,60,120); }"));
         connect(b, &QPushButton::clicked, this, [this, n] {
             if (!state_->hourglass) state_->diceKey = char('0' + n);
         });
@@ -151,7 +176,10 @@ BoardWindow::BoardWindow(const Config& config)
     placeLabels();
 }
 
-BoardWindow::~BoardWindow() { delete menu_; }
+BoardWindow::~BoardWindow()
+{
+    delete menu_;
+}
 
 void BoardWindow::setGame(Game* game)
 {
@@ -166,7 +194,8 @@ void BoardWindow::setGame(Game* game)
 void BoardWindow::setPicture(int index, const QImage& picture)
 {
     Element& e = elements_[index];
-    e.picture = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    e.picture =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     e.keyed = compositing::keyedTransparent(e.picture);
 }
 
@@ -296,7 +325,8 @@ void BoardWindow::slide(const Place& from, const Place& to)
             bringToFront(kMarker);
             marker.visible = true;
             ++slideFrames_;
-            repaint(wasVisible ? old.united(QRect(marker.pos, marker.picture.size())) : QRect(marker.pos, marker.picture.size()));
+            repaint(wasVisible ? old.united(QRect(marker.pos, marker.picture.size()))
+                               : QRect(marker.pos, marker.picture.size()));
             processEvents();
         }
         if (x == target.x()) sx = 0;
@@ -317,7 +347,8 @@ void BoardWindow::zarm(int which, int value, int x, int y)
     const Artwork& a = Artwork::instance();
     const QRect rect(x, y, kCheckerSize, kCheckerSize);
     const QImage background = screenCopy(rect, index);
-    workPicture_ = compositing::composeDie(a.dieFace[value >= 0 && value <= 6 ? value : 0], a.dieMask, background);
+    workPicture_ =
+        compositing::composeDie(a.dieFace[value >= 0 && value <= 6 ? value : 0], a.dieMask, background);
     Element& e = elements_[index];
     e.pos = QPoint(x, y);
     setPicture(index, workPicture_);
@@ -460,7 +491,10 @@ void BoardWindow::showHints(const uint8_t marks[25])
     if (changed) processEvents();
 }
 
-void BoardWindow::refreshHintsAtMouse() { hoverAt(lastMouse_, false); }
+void BoardWindow::refreshHintsAtMouse()
+{
+    hoverAt(lastMouse_, false);
+}
 
 // --- Painting ---
 
@@ -491,15 +525,16 @@ void BoardWindow::paintEvent(QPaintEvent* event)
     text(offBlackRect(hr), kCountColour, offBlack_, Qt::AlignCenter);
     text(offWhiteRect(hr), kCountColour, offWhite_, Qt::AlignCenter);
     if (pointNumbersVisible_)
-        for (int t = 1; t <= 24; ++t) text(pointNumberRect(t), kPointNumberColour, pointNumberText(t), Qt::AlignCenter);
+        for (int t = 1; t <= 24; ++t)
+            text(pointNumberRect(t), kPointNumberColour, pointNumberText(t), Qt::AlignCenter);
     QFont dotFont = font();
     dotFont.setPointSize(14);
     dotFont.setBold(true);
     p.setFont(dotFont);
     for (int t = 1; t <= 24; ++t) {
         if (hintDots_[t] == 0) continue;
-        text(hintDotRect(t), hintDots_[t] == 2 ? QColor(0, 255, 255) : QColor(255, 255, 0), QStringLiteral("."),
-             Qt::AlignCenter);
+        text(hintDotRect(t), hintDots_[t] == 2 ? QColor(0, 255, 255) : QColor(255, 255, 0),
+             QStringLiteral("."), Qt::AlignCenter);
     }
 }
 
@@ -530,8 +565,14 @@ BoardWindow::ElementInfo BoardWindow::cubeInfo() const
     return {e.kind, e.id, e.pos, e.visible};
 }
 
-QImage BoardWindow::spritePicture(Side side, int sprite) const { return elements_[spriteIndex(side, sprite)].picture; }
-QImage BoardWindow::diePicture(int which) const { return elements_[which == 0 ? kDieLeft : kDieRight].picture; }
+QImage BoardWindow::spritePicture(Side side, int sprite) const
+{
+    return elements_[spriteIndex(side, sprite)].picture;
+}
+QImage BoardWindow::diePicture(int which) const
+{
+    return elements_[which == 0 ? kDieLeft : kDieRight].picture;
+}
 
 BoardWindow::ElementInfo BoardWindow::elementAt(QPoint p) const
 {
@@ -557,7 +598,10 @@ void BoardWindow::delay(int ms)
     loop.exec();
 }
 
-void BoardWindow::processEvents() { QCoreApplication::processEvents(); }
+void BoardWindow::processEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 void BoardWindow::setThinkingCursor(bool on)
 {
@@ -567,7 +611,10 @@ void BoardWindow::setThinkingCursor(bool on)
         unsetCursor();
 }
 
-void BoardWindow::playSound(Sound sound) { sounds_->play(sound); }
+void BoardWindow::playSound(Sound sound)
+{
+    sounds_->play(sound);
+}
 
 // --- Prompts ---
 
@@ -609,19 +656,28 @@ bool BoardWindow::mesaj(const Message& m)
 void BoardWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    lastMouse_ = p;
     if (state_->hourglass) return;
     if (menu_->isVisible()) menu_->hideWhenDocked();
     if (!game_ || state_->busy) return;
     const Button button = event->button() == Qt::LeftButton ? Button::Left : Button::Right;
     const ElementInfo hit = elementAt(p);
     switch (hit.kind) {
-        case ElementKind::WhiteSprite: game_->whiteCheckerClicked(hit.id, button); break;
-        case ElementKind::BlackSprite: game_->blackCheckerClicked(hit.id, button); break;
-        case ElementKind::Die: game_->boardPressed(0, button); break;
+        case ElementKind::WhiteSprite:
+            game_->whiteCheckerClicked(hit.id, button);
+            break;
+        case ElementKind::BlackSprite:
+            game_->blackCheckerClicked(hit.id, button);
+            break;
+        case ElementKind::Die:
+            game_->boardPressed(0, button);
+            break;
         case ElementKind::Cube:
             if (event->button() == Qt::LeftButton) game_->Image3Click();
             break;
-        default: game_->boardPressed(cetriu(p.x(), p.y()), button); break;
+        default:
+            game_->boardPressed(cetriu(p.x(), p.y()), button);
+            break;
     }
 }
 
@@ -655,7 +711,10 @@ void BoardWindow::mouseMoveEvent(QMouseEvent* event)
     hoverAt(lastMouse_, true);
 }
 
-void BoardWindow::leaveEvent(QEvent*) { lastMouse_ = QPoint(-1, -1); }
+void BoardWindow::leaveEvent(QEvent*)
+{
+    lastMouse_ = QPoint(-1, -1);
+}
 
 void BoardWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -738,9 +797,9 @@ void BoardWindow::clockTick()
         QString gameText;
         const auto started = state_->gameStartTime.time_since_epoch().count();
         if (started > 0 && state_->gameActive && isVisible()) {
-            const auto seconds =
-                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - state_->gameStartTime)
-                    .count();
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now() - state_->gameStartTime)
+                                     .count();
             const QString text = hhmmss(seconds < 0 ? 0 : seconds);
             if (text != lastGameClockText_) gameText = lastGameClockText_ = text;
         }
@@ -838,15 +897,18 @@ void BoardWindow::vizibile(bool skinChanged)
 bool BoardWindow::commandIgnored(MenuCommand c) const
 {
     const bool a = state_->hourglass;
-    const bool b = state_->optHumanOpponent && !state_->optLocal && state_->netConnected && state_->gameActive &&
-                   state_->turn == Black;
+    const bool b = state_->optHumanOpponent && !state_->optLocal && state_->netConnected &&
+                   state_->gameActive && state_->turn == Black;
     const bool cBusy = state_->busy;
     const bool d = state_->secondaryWindowOpen;
     switch (c) {
-        case MenuCommand::Hide: return a || cBusy;
+        case MenuCommand::Hide:
+            return a || cBusy;
         case MenuCommand::Load:
-        case MenuCommand::Exit: return a || cBusy || d;
-        default: return a || b || cBusy || d;
+        case MenuCommand::Exit:
+            return a || cBusy || d;
+        default:
+            return a || b || cBusy || d;
     }
 }
 
@@ -855,15 +917,33 @@ void BoardWindow::runCommand(MenuCommand c)
     if (!game_) return;
     Game& g = *game_;
     switch (c) {
-        case MenuCommand::Start: g.startCommand(); return;
-        case MenuCommand::Load: loadCommand(); return;
-        case MenuCommand::Save: saveCommand(); return;
-        case MenuCommand::Back: g.backCommand(); return;
-        case MenuCommand::Move: g.moveCommand(); return;
-        case MenuCommand::Abort: g.abortCommand(); return;
-        case MenuCommand::Side: g.sideCommand(); return;
-        case MenuCommand::Color: g.colorCommand(); return;
-        case MenuCommand::Score: scoreCommand(); return;
+        case MenuCommand::Start:
+            g.startCommand();
+            return;
+        case MenuCommand::Load:
+            loadCommand();
+            return;
+        case MenuCommand::Save:
+            saveCommand();
+            return;
+        case MenuCommand::Back:
+            g.backCommand();
+            return;
+        case MenuCommand::Move:
+            g.moveCommand();
+            return;
+        case MenuCommand::Abort:
+            g.abortCommand();
+            return;
+        case MenuCommand::Side:
+            g.sideCommand();
+            return;
+        case MenuCommand::Color:
+            g.colorCommand();
+            return;
+        case MenuCommand::Score:
+            scoreCommand();
+            return;
         case MenuCommand::Hide:
             if (!commandIgnored(c)) menu_->hideUndocked();
             return;
@@ -878,7 +958,9 @@ void BoardWindow::runCommand(MenuCommand c)
         case MenuCommand::Help:
             if (!commandIgnored(c)) openSecondary(windows_.openHelp, "Help");
             return;
-        case MenuCommand::Exit: exitCommand(); return;
+        case MenuCommand::Exit:
+            exitCommand();
+            return;
     }
 }
 

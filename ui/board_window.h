@@ -41,9 +41,9 @@ public:
         int clockIntervalMs = 107;
         int menuSlideIntervalMs = 15;
         int menuHideIntervalMs = 1000;
-        double timeScale = 1.0;      // every delay(ms) waits ms * timeScale
-        bool sounds = true;          // false: never touch the audio system
-        bool startupAction = true;   // START and the menu at the clock's eighth tick
+        double timeScale = 1.0;     // every delay(ms) waits ms * timeScale
+        bool sounds = true;         // false: never touch the audio system
+        bool startupAction = true;  // START and the menu at the clock's eighth tick
     };
 
     BoardWindow();
@@ -148,7 +148,8 @@ private:
         bool visible = false;
     };
     // Element indexes: White sprites 0..14, Black 15..29, then the others.
-    static constexpr int kMarker = 30, kDieLeft = 31, kDieRight = 32, kCube = 33, kLamp0 = 34, kElementCount = 38;
+    static constexpr int kMarker = 30, kDieLeft = 31, kDieRight = 32, kCube = 33, kLamp0 = 34,
+                         kElementCount = 38;
     static int spriteIndex(Side side, int sprite) { return (side == White ? 0 : 15) + sprite - 1; }
 
     void setPicture(int index, const QImage& picture);

@@ -9,8 +9,14 @@ QImage asRgb32(const QImage& image)
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
-inline const QRgb* row(const QImage& image, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); }
-inline QRgb* row(QImage& image, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+inline const QRgb* row(const QImage& image, int y)
+{
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+inline QRgb* row(QImage& image, int y)
+{
+    return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
 
 }  // namespace
 
@@ -48,7 +54,8 @@ QImage finalChecker(const QImage& skinIn, const QImage& maskIn, const QImage& ba
             const bool edge = isEdge(m[x]);
             const int shadow = qRed(m[x]);
             if (white && edge) {
-                o[x] = qRgb(shade(qRed(b[x]), shadow), shade(qGreen(b[x]), shadow), shade(qBlue(b[x]), shadow));
+                o[x] =
+                    qRgb(shade(qRed(b[x]), shadow), shade(qGreen(b[x]), shadow), shade(qBlue(b[x]), shadow));
             } else if (white) {
                 o[x] = kPureWhite;
             } else if (edge) {
@@ -77,7 +84,8 @@ QImage fadeChecker(const QImage& currentIn, const QImage& backgroundIn)
             if (isPureWhite(o[x])) {
                 o[x] = b[x] | 0xff000000u;
             } else {
-                o[x] = qRgb((45 * qRed(b[x]) + 55 * qRed(o[x])) / 100, (45 * qGreen(b[x]) + 55 * qGreen(o[x])) / 100,
+                o[x] = qRgb((45 * qRed(b[x]) + 55 * qRed(o[x])) / 100,
+                            (45 * qGreen(b[x]) + 55 * qGreen(o[x])) / 100,
                             (45 * qBlue(b[x]) + 55 * qBlue(o[x])) / 100);
             }
         }

@@ -14,13 +14,25 @@ namespace kv2::compositing {
 constexpr int kPictureSize = 51;
 constexpr QRgb kPureWhite = 0xffffffffu;
 
-inline bool isPureWhite(QRgb c) { return (c & 0xffffffu) == 0xffffffu; }
-inline bool isPureBlack(QRgb c) { return (c & 0xffffffu) == 0; }
+inline bool isPureWhite(QRgb c)
+{
+    return (c & 0xffffffu) == 0xffffffu;
+}
+inline bool isPureBlack(QRgb c)
+{
+    return (c & 0xffffffu) == 0;
+}
 // An edge pixel of the checker mask: blue (rim opacity) or red (shadow
 // strength) above 0 and green at 0.
-inline bool isEdge(QRgb m) { return (qBlue(m) > 0 || qRed(m) > 0) && qGreen(m) == 0; }
+inline bool isEdge(QRgb m)
+{
+    return (qBlue(m) > 0 || qRed(m) > 0) && qGreen(m) == 0;
+}
 // The drop shadow of a checker: v * (17850 + 30 * (255 - shadow)) / 100 >> 8.
-inline int shade(int v, int maskRed) { return (v * (17850 + 30 * (255 - maskRed)) / 100) >> 8; }
+inline int shade(int v, int maskRed)
+{
+    return (v * (17850 + 30 * (255 - maskRed)) / 100) >> 8;
+}
 
 // The half-transparent first frame of a checker fading in: inside the disc
 // (skin not white, mask not edge) (127*S + 128*B) >> 8, elsewhere B.

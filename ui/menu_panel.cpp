@@ -1,11 +1,11 @@
 #include "ui/menu_panel.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
 
 #include "ui/artwork.h"
 
@@ -44,7 +44,10 @@ QString logoHint()
 
 }  // namespace
 
-const char* MenuPanel::caption(MenuCommand command) { return kCommands[int(command)].caption; }
+const char* MenuPanel::caption(MenuCommand command)
+{
+    return kCommands[int(command)].caption;
+}
 
 MenuPanel::MenuPanel(QWidget* board, int slideIntervalMs, int hideIntervalMs)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), board_(board)
@@ -64,9 +67,18 @@ MenuPanel::MenuPanel(QWidget* board, int slideIntervalMs, int hideIntervalMs)
     for (const CommandPlace& c : kCommands) labels_[int(c.command)] = new CommandLabel(this, c.command, c.y);
 }
 
-bool MenuPanel::docked() const { return x() >= board_->x() - kWidth; }
-bool MenuPanel::sliding() const { return slideTimer_->isActive(); }
-bool MenuPanel::hideScheduled() const { return hideTimer_->isActive(); }
+bool MenuPanel::docked() const
+{
+    return x() >= board_->x() - kWidth;
+}
+bool MenuPanel::sliding() const
+{
+    return slideTimer_->isActive();
+}
+bool MenuPanel::hideScheduled() const
+{
+    return hideTimer_->isActive();
+}
 
 void MenuPanel::slideIn()
 {
@@ -126,7 +138,10 @@ void MenuPanel::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-void MenuPanel::stopHideTimer() { hideTimer_->stop(); }
+void MenuPanel::stopHideTimer()
+{
+    hideTimer_->stop();
+}
 
 void MenuPanel::runCommand(MenuCommand command)
 {
@@ -178,7 +193,10 @@ void MenuPanel::mouseMoveEvent(QMouseEvent* event)
     move(newLeft <= board_->x() ? newLeft : x(), newTop);
 }
 
-void MenuPanel::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void MenuPanel::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging_ = false;
+}
 
 CommandLabel::CommandLabel(MenuPanel* panel, MenuCommand command, int y)
     : QWidget(panel), panel_(panel), command_(command)
@@ -216,7 +234,10 @@ void CommandLabel::leaveEvent(QEvent*)
     update();
 }
 
-void CommandLabel::mouseMoveEvent(QMouseEvent*) { panel_->stopHideTimer(); }
+void CommandLabel::mouseMoveEvent(QMouseEvent*)
+{
+    panel_->stopHideTimer();
+}
 
 void CommandLabel::mousePressEvent(QMouseEvent* event)
 {

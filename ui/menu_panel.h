@@ -14,7 +14,22 @@ namespace kv2 {
 
 class CommandLabel;
 
-enum class MenuCommand { Start, Load, Save, Back, Move, Abort, Side, Color, Score, Hide, Tune, Stat, Help, Exit };
+enum class MenuCommand {
+    Start,
+    Load,
+    Save,
+    Back,
+    Move,
+    Abort,
+    Side,
+    Color,
+    Score,
+    Hide,
+    Tune,
+    Stat,
+    Help,
+    Exit
+};
 
 class MenuPanel : public QWidget {
     Q_OBJECT

@@ -12,7 +12,10 @@ namespace kv2 {
 namespace {
 
 // Window coordinates of the panel's parts, moved into the panel.
-QRect local(int x, int y, int w, int h) { return QRect(x - MessagePanel::kLeft, y - MessagePanel::kTop, w, h); }
+QRect local(int x, int y, int w, int h)
+{
+    return QRect(x - MessagePanel::kLeft, y - MessagePanel::kTop, w, h);
+}
 
 struct TextPlace {
     QRect rect;
@@ -38,10 +41,11 @@ QPushButton* makeButton(QWidget* parent, const char* caption, QRect rect, const 
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setGeometry(rect);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(185,206,247); color: %1; font-weight: bold;"
-                                    " border: 1px solid rgb(60,80,120); border-radius: 3px; }"
-                                    "QPushButton:pressed { background-color: rgb(150,176,230); }")
-                         .arg(QLatin1String(textColour)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(185,206,247); color: %1; font-weight: bold;"
+                       " border: 1px solid rgb(60,80,120); border-radius: 3px; }"
+                       "QPushButton:pressed { background-color: rgb(150,176,230); }")
+            .arg(QLatin1String(textColour)));
     b->hide();
     return b;
 }
@@ -81,7 +85,7 @@ void MessagePanel::showIcon(int kind)
 
 void MessagePanel::showTexts(const Message& m)
 {
-    const std::string* src[10] = {&m.line1,    &m.line2,    &m.headLeft,   &m.headRight,  &m.caption1,
+    const std::string* src[10] = {&m.line1,    &m.line2,      &m.headLeft,    &m.headRight,  &m.caption1,
                                   &m.caption2, &m.value1Left, &m.value1Right, &m.value2Left, &m.value2Right};
     for (int i = 0; i < 10; ++i) texts_[i] = QString::fromStdString(*src[i]);
     textsVisible_ = true;
@@ -133,7 +137,10 @@ void MessagePanel::advanceCountdown()
     if (countdownVisible_ && countdown_ < kCountdownMax) setCountdown(countdown_ + 1);
 }
 
-bool MessagePanel::buttonsVisible() const { return yes_->isVisible(); }
+bool MessagePanel::buttonsVisible() const
+{
+    return yes_->isVisible();
+}
 
 void MessagePanel::paintEvent(QPaintEvent*)
 {
@@ -151,7 +158,8 @@ void MessagePanel::paintEvent(QPaintEvent*)
         const QRect bar = local(488, 219, 52, 7);
         p.fillRect(bar, QColor(0, 32, 80));
         const int filled = (bar.width() - 2) * countdown_ / kCountdownMax;
-        if (filled > 0) p.fillRect(QRect(bar.left() + 1, bar.top() + 1, filled, bar.height() - 2), QColor(32, 89, 211));
+        if (filled > 0)
+            p.fillRect(QRect(bar.left() + 1, bar.top() + 1, filled, bar.height() - 2), QColor(32, 89, 211));
         p.setPen(QColor(0, 8, 32));
         p.drawLine(bar.topLeft(), bar.topRight());
         p.drawLine(bar.topLeft(), bar.bottomLeft());
@@ -161,7 +169,8 @@ void MessagePanel::paintEvent(QPaintEvent*)
     }
     if (icon_ >= 0) {
         static QImage keyed[5];
-        if (keyed[icon_].isNull()) keyed[icon_] = compositing::keyedTransparent(Artwork::instance().icons[icon_]);
+        if (keyed[icon_].isNull())
+            keyed[icon_] = compositing::keyedTransparent(Artwork::instance().icons[icon_]);
         p.drawImage(local(238, 235, 90, 109).topLeft(), keyed[icon_]);
     }
     if (textsVisible_) {

@@ -1,7 +1,7 @@
 #include "ui/sounds.h"
 
-#include <QFile>
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
@@ -15,21 +15,36 @@ namespace {
 const char* fileOf(Sound sound)
 {
     switch (sound) {
-        case Sound::StartUp: return art::soundStartup;
-        case Sound::Move: return art::soundMove;
-        case Sound::Menu: return art::soundMenu;
-        case Sound::Error: return art::soundError;
-        case Sound::Question: return art::soundQuestion;
-        case Sound::Dice: return art::soundDice;
-        case Sound::Double: return art::soundDouble;
-        case Sound::Settings: return art::soundSettings;
-        case Sound::GameEnd: return art::soundGameEnd;
-        case Sound::ChatSent: return art::soundChatSent;
-        case Sound::ChatReceived: return art::soundChatReceived;
-        case Sound::Exit: return art::soundExit;
-        case Sound::Call: return art::soundCall;
-        case Sound::IncomingCall: return art::soundIncomingCall;
-        case Sound::NetError: return art::soundConnectionError;
+        case Sound::StartUp:
+            return art::soundStartup;
+        case Sound::Move:
+            return art::soundMove;
+        case Sound::Menu:
+            return art::soundMenu;
+        case Sound::Error:
+            return art::soundError;
+        case Sound::Question:
+            return art::soundQuestion;
+        case Sound::Dice:
+            return art::soundDice;
+        case Sound::Double:
+            return art::soundDouble;
+        case Sound::Settings:
+            return art::soundSettings;
+        case Sound::GameEnd:
+            return art::soundGameEnd;
+        case Sound::ChatSent:
+            return art::soundChatSent;
+        case Sound::ChatReceived:
+            return art::soundChatReceived;
+        case Sound::Exit:
+            return art::soundExit;
+        case Sound::Call:
+            return art::soundCall;
+        case Sound::IncomingCall:
+            return art::soundIncomingCall;
+        case Sound::NetError:
+            return art::soundConnectionError;
     }
     return "";
 }

@@ -104,7 +104,10 @@ private:
 struct Harness {
     Harness() : Harness(fastConfig()) {}
     explicit Harness(const BoardWindow::Config& config)
-        : board((app(), config)), nets(std::make_unique<NeuralNets>()), computer(*nets), random(11),
+        : board((app(), config)),
+          nets(std::make_unique<NeuralNets>()),
+          computer(*nets),
+          random(11),
           game(board, random, &computer)
     {
         game.programDir = dir.path().toStdString() + "/";
@@ -121,14 +124,14 @@ struct Harness {
         QMouseEvent down(QEvent::MouseButtonPress, QPointF(p), QPointF(board.mapToGlobal(p)), button, button,
                          Qt::NoModifier);
         QApplication::sendEvent(&board, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), QPointF(board.mapToGlobal(p)), button, Qt::NoButton,
-                       Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), QPointF(board.mapToGlobal(p)), button,
+                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&board, &up);
     }
     void hover(QPoint p)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(board.mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(board.mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&board, &move);
     }
     void key(Qt::Key k, const QString& text)
@@ -161,8 +164,8 @@ struct Harness {
 
     // A position of our choosing with White to move and the dice shown, as at
     // the start of White's turn.
-    void setUp(const std::vector<std::pair<int, int>>& white, const std::vector<std::pair<int, int>>& black, int dieA,
-               int dieB, int barWhite = 0, int barBlack = 0)
+    void setUp(const std::vector<std::pair<int, int>>& white, const std::vector<std::pair<int, int>>& black,
+               int dieA, int dieB, int barWhite = 0, int barBlack = 0)
     {
         game.busy = true;
         game.init();

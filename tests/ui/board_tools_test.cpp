@@ -55,7 +55,8 @@ TEST(BoardTools, DISABLED_Bench)
     t.start();
     long long checksum = 0;
     for (int i = 0; i < kComposes; ++i) {
-        const QImage c = h.board.composeCheckerAt(i % 2 ? White : Black, QPoint(52 + (i % 12) * 53, 30 + (i % 5) * 51));
+        const QImage c =
+            h.board.composeCheckerAt(i % 2 ? White : Black, QPoint(52 + (i % 12) * 53, 30 + (i % 5) * 51));
         checksum += c.pixel(25, 25) & 0xff;
     }
     const double composeUs = t.nsecsElapsed() / 1000.0 / kComposes;
@@ -77,9 +78,11 @@ TEST(BoardTools, DISABLED_Bench)
 
     std::printf("composeChecker (screen copy + compositing): %.1f us per checker (%d runs, checksum %lld)\n",
                 composeUs, kComposes, checksum);
-    std::printf("checker arrival (copy, ghost step, final picture, repaints): %.1f us per checker (%d runs)\n",
-                arrivalUs, kArrivals);
-    std::printf("full redraw (COLOR, 30 checkers out and in): %.1f us per redraw (%d runs)\n", redrawUs, kRedraws);
+    std::printf(
+        "checker arrival (copy, ghost step, final picture, repaints): %.1f us per checker (%d runs)\n",
+        arrivalUs, kArrivals);
+    std::printf("full redraw (COLOR, 30 checkers out and in): %.1f us per redraw (%d runs)\n", redrawUs,
+                kRedraws);
 }
 
 TEST(BoardTools, DISABLED_Screenshots)
@@ -100,7 +103,8 @@ TEST(BoardTools, DISABLED_Screenshots)
             for (int k = 0; k < 4 && h.game.diceLeft() && h.game.turn == White; ++k) {
                 int from = 0;
                 for (int p = 1; p <= 24 && !from; ++p)
-                    if (h.game.pos.has(p, White) && h.game.whiteTarget(h.game.triangleOfPoint[p], h.game.pickDie(false)))
+                    if (h.game.pos.has(p, White) &&
+                        h.game.whiteTarget(h.game.triangleOfPoint[p], h.game.pickDie(false)))
                         from = p;
                 if (!from) break;
                 h.press(h.topChecker(from));
@@ -108,8 +112,8 @@ TEST(BoardTools, DISABLED_Screenshots)
             h.press(QPoint(400, 150));
         }
         if (h.game.gameActive && h.game.turn == Black) h.press(QPoint(400, 150));  // White rolls
-        h.board.vizibile(false);  // point numbers on
-        h.hover(QPoint(10, 300));  // the menu slides in
+        h.board.vizibile(false);                                                   // point numbers on
+        h.hover(QPoint(10, 300));                                                  // the menu slides in
         for (int i = 0; i < 100 && h.board.menu()->sliding(); ++i) h.wait(2);
         // Move hints for a checker under the mouse: the one with the most dots.
         int best = 0, bestDots = 0;

@@ -60,7 +60,8 @@ int movableWhitePoint(const Game& g)
     for (int p = 1; p <= 24; ++p) {
         if (!g.pos.has(p, White)) continue;
         for (int k = 1; k <= 4; ++k)
-            if (g.movesLeft[k] != 0 && g.whiteTarget(g.triangleOfPoint[p], g.movesLeft[k]) != TargetIllegal) return p;
+            if (g.movesLeft[k] != 0 && g.whiteTarget(g.triangleOfPoint[p], g.movesLeft[k]) != TargetIllegal)
+                return p;
     }
     return 0;
 }
@@ -74,7 +75,7 @@ TEST(BoardWindowGame, WholeGameAgainstTheComputerByMouse)
     h.game.blackBeginsNext = false;
     h.game.slideStep = 16;
     PromptAnswerer answers(h.board);
-    answers.script = {PromptAnswerer::Yes};  // "Start a new game?"
+    answers.script = {PromptAnswerer::Yes};    // "Start a new game?"
     answers.whenEmpty = PromptAnswerer::Wait;  // later prompts time out (YES)
 
     // Esc shows the menu at the board's corner; START is pressed on it.
@@ -153,7 +154,7 @@ TEST(BoardWindowGame, HitByThePersonShowsNoGhostStepButOtherArrivalsDo)
     ASSERT_EQ(h.game.pos.barBlack, 1);
     EXPECT_EQ(h.board.ghostSteps(), before) << "a hit by the person fades in without the ghost step";
     EXPECT_TRUE(h.board.ghostPass());
-    h.press(h.topChecker(5), Qt::LeftButton);  // 5 + 1 = 6 is Black's: the press is refused
+    h.press(h.topChecker(5), Qt::LeftButton);   // 5 + 1 = 6 is Black's: the press is refused
     h.press(h.topChecker(19), Qt::LeftButton);  // 19 + 1 = 20, a plain move
     EXPECT_EQ(h.game.pos.count(20, White), 1);
     EXPECT_EQ(h.board.ghostSteps(), before + 1);
@@ -214,7 +215,8 @@ TEST(BoardWindowGame, BusyGateHoldsEveryInput)
     h.key(Qt::Key_D, "d");
     h.key(Qt::Key_M, "m");
     h.key(Qt::Key_Backspace, QString(QChar(8)));
-    for (MenuCommand c : {MenuCommand::Side, MenuCommand::Color, MenuCommand::Back, MenuCommand::Move, MenuCommand::Abort})
+    for (MenuCommand c :
+         {MenuCommand::Side, MenuCommand::Color, MenuCommand::Back, MenuCommand::Move, MenuCommand::Abort})
         h.board.runCommand(c);
     EXPECT_EQ(h.game.pos.count(12, White), 2);
     EXPECT_EQ(h.game.colourSet, 1);
@@ -443,7 +445,8 @@ TEST(BoardWindowLabels, ClockTimerShowsPointNumbersOnceAndStartsTheGame)
                     !answers.sawLine("Rolling dice...Black begins!");
          ++i)
         h.wait(5);
-    EXPECT_TRUE(answers.sawLine("Rolling dice...White begins!") || answers.sawLine("Rolling dice...Black begins!"));
+    EXPECT_TRUE(answers.sawLine("Rolling dice...White begins!") ||
+                answers.sawLine("Rolling dice...Black begins!"));
     for (int i = 0; i < 400 && !h.board.pointNumbersVisible(); ++i) h.wait(5);
     EXPECT_TRUE(h.board.pointNumbersVisible());
     EXPECT_TRUE(h.board.menu()->isVisible());
@@ -468,12 +471,12 @@ TEST(MenuPanelTest, SlidesInHidesAndDrags)
     h.key(Qt::Key_Escape, QString(QChar(27)));
     const QPoint start = menu->pos();
     QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(20, 100));
-    QMouseEvent right(QEvent::MouseMove, QPointF(60, 100), QPointF(menu->mapToGlobal(QPoint(60, 100))), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseMove, QPointF(60, 100), QPointF(menu->mapToGlobal(QPoint(60, 100))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(menu, &right);
     EXPECT_EQ(menu->x(), start.x());
-    QMouseEvent left(QEvent::MouseMove, QPointF(-80, 140), QPointF(menu->mapToGlobal(QPoint(-80, 140))), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent left(QEvent::MouseMove, QPointF(-80, 140), QPointF(menu->mapToGlobal(QPoint(-80, 140))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(menu, &left);
     QTest::mouseRelease(menu, Qt::LeftButton, {}, QPoint(20, 140));
     EXPECT_EQ(menu->x(), start.x() - 100);

@@ -1,12 +1,12 @@
 // Pixel tests of the compositing formulas on one-row fixtures. Every expected
 // value was worked out by hand from the integer formulas (truncating
 // divisions and shifts), so an off-by-one in a rounding shows up here.
+#include "ui/compositing.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <vector>
-
-#include "ui/compositing.h"
 
 using namespace kv2::compositing;
 
@@ -19,7 +19,10 @@ QImage rowImage(const std::vector<QRgb>& pixels)
     return image;
 }
 
-QImage fill(int n, QRgb c) { return rowImage(std::vector<QRgb>(n, c)); }
+QImage fill(int n, QRgb c)
+{
+    return rowImage(std::vector<QRgb>(n, c));
+}
 
 void expectPixel(const QImage& image, int x, QRgb expected)
 {
@@ -93,15 +96,17 @@ TEST(CheckerCompositing, FadeOutFrame)
 TEST(DieCompositing, OutlineShadowAndBody)
 {
     const QRgb grey = qRgb(100, 100, 100);
-    // x=0: outline (mask black) under a coloured face: (4*100 + 6*250)/10 = 190, (400+1440)/10 = 184, (400+60)/10 = 46
-    // x=1: shadow (pure blue 200) under a white face: board * 310 >> 9
+    // x=0: outline (mask black) under a coloured face: (4*100 + 6*250)/10 = 190, (400+1440)/10 = 184,
+    // (400+60)/10 = 46 x=1: shadow (pure blue 200) under a white face: board * 310 >> 9
     //      100*310>>9 = 60, 150*310>>9 = 90, 200*310>>9 = 121 (board (100,150,200) here)
     // x=2: shadow under a coloured face: the face darkened, 20*310>>9 = 12, 24, 36
     // x=3: body (mask white): the face, even a white one (transparent)
     // x=4: body under a coloured face
     // x=5: outside (mask black, face white): the board copy stays
-    const QImage face = rowImage({qRgb(250, 240, 10), kWhite, qRgb(20, 40, 60), kWhite, qRgb(200, 10, 10), kWhite});
-    const QImage mask = rowImage({qRgb(0, 0, 0), qRgb(0, 0, 200), qRgb(0, 0, 200), kWhite, kWhite, qRgb(0, 0, 0)});
+    const QImage face =
+        rowImage({qRgb(250, 240, 10), kWhite, qRgb(20, 40, 60), kWhite, qRgb(200, 10, 10), kWhite});
+    const QImage mask =
+        rowImage({qRgb(0, 0, 0), qRgb(0, 0, 200), qRgb(0, 0, 200), kWhite, kWhite, qRgb(0, 0, 0)});
     const QImage board = rowImage({grey, qRgb(100, 150, 200), grey, grey, grey, grey});
     const QImage out = composeDie(face, mask, board);
     expectPixel(out, 0, qRgb(190, 184, 46));
