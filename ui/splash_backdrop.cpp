@@ -1,5 +1,6 @@
 #include "ui/splash_backdrop.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -127,7 +128,11 @@ SplashBackdrop::SplashBackdrop(QWidget* parent)
         label->setFont(clockFont);
         label->setStyleSheet(colour);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(x, 7, 101, 29);
+        // 101 px holds "00:00:00" in Arial; a broader substitute face gets
+        // the room it needs to the right, clear of the caption on its left.
+        const int width =
+            std::max(101, QFontMetrics(clockFont).horizontalAdvance(QStringLiteral("00:00:00")) + 6);
+        label->setGeometry(x, 7, width, 29);
         return label;
     };
     timeCaption_ = makeCaption(QStringLiteral("Time"), 120);
