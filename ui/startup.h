@@ -16,11 +16,10 @@
 namespace kv2 {
 
 class AiOpponent;
-class ConnectionControl;
-class NetworkServices;
 class Game;
 class HelpWindow;
 struct NeuralNets;
+class NetworkServices;
 class RandomSource;
 class SettingsDialog;
 class SplashBackdrop;
