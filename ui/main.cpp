@@ -2,4 +2,7 @@
 // in the start-up sequence (ui/startup.cpp).
 #include "ui/startup.h"
 
-int main(int argc, char** argv) { return kv2::runKorvela(argc, argv); }
+int main(int argc, char** argv)
+{
+    return kv2::runKorvela(argc, argv);
+}
