@@ -549,6 +549,7 @@ QImage BoardWindow::renderBoard()
 
 BoardWindow::ElementInfo BoardWindow::spriteInfo(Side side, int sprite) const
 {
+    if (sprite < 1 || sprite > 15) return {};
     const Element& e = elements_[spriteIndex(side, sprite)];
     return {e.kind, e.id, e.pos, e.visible};
 }
@@ -567,6 +568,7 @@ BoardWindow::ElementInfo BoardWindow::cubeInfo() const
 
 QImage BoardWindow::spritePicture(Side side, int sprite) const
 {
+    if (sprite < 1 || sprite > 15) return {};
     return elements_[spriteIndex(side, sprite)].picture;
 }
 QImage BoardWindow::diePicture(int which) const
@@ -761,7 +763,7 @@ void BoardWindow::closeEvent(QCloseEvent* event)
 {
     // The system's close command is EXIT; EXIT ends the program itself.
     event->ignore();
-    runCommand(MenuCommand::Exit);
+    if (!exiting_) runCommand(MenuCommand::Exit);
 }
 
 void BoardWindow::showEvent(QShowEvent* event)
@@ -1050,6 +1052,7 @@ void BoardWindow::exitCommand()
     Game& g = *game_;
     if (state_->gameActive && !state_->netConnected && !g.resignGame()) return;
     if (state_->netConnected && windows_.networkExitSteps && !windows_.networkExitSteps()) return;
+    exiting_ = true;
     if (state_->optSound) playSound(Sound::Exit);
     if (windows_.closeConnections) windows_.closeConnections();
     if (windows_.saveSettings)
@@ -1063,7 +1066,8 @@ void BoardWindow::exitCommand()
     if (windows_.farewell)
         windows_.farewell();
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(
+            0);  // not quit(): that would send the windows a close request, i.e. EXIT again
 }
 
 }  // namespace kv2

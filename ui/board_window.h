@@ -90,7 +90,7 @@ public:
     // The element a press at (x, y) reaches (the topmost visible picture).
     ElementInfo elementAt(QPoint p) const;
     // Hint dot of a triangle: 0 hidden, 1 yellow, 2 cyan.
-    int hintDot(int triangle) const { return hintDots_[triangle]; }
+    int hintDot(int triangle) const { return triangle >= 1 && triangle <= 24 ? hintDots_[triangle] : 0; }
     bool pointNumbersVisible() const { return pointNumbersVisible_; }
     QString pointNumberText(int triangle) const;
     QString labelText(const char* name) const;
@@ -194,6 +194,7 @@ private:
     bool pointNumbersShownOnce_ = false;
     bool startupPending_ = true;
     bool clockStarted_ = false;
+    bool exiting_ = false;
     QString lastClockText_, lastGameClockText_;
     QString pipBlack_, pipWhite_, barWhite_, barBlack_, offBlack_, offWhite_;
     QPoint lastMouse_{-1, -1};
