@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QPainter>
 #include <QTest>
 
 #include "board_harness.h"
@@ -161,20 +162,41 @@ TEST(BoardWindowGame, HitByThePersonShowsNoGhostStepButOtherArrivalsDo)
     expectPicturesMatchGame(h);
 
     // A hit by the computer shows the ghost step at both arrivals.
-    h.game.turn = Black;
-    h.game.movesLeft[1] = 2;
-    const int beforeComputer = h.board.ghostSteps();
-    h.game.mutascoatepc(h.game.triangleOfPoint[10], 2);  // nothing on 10: refused
-    h.game.pos.pointCount[10] = 0;
-    h.game.busy = false;
-    h.game.turn = White;
     h.setUp({{8, 1}, {19, 14}}, {{10, 1}, {6, 14}}, 2, 1);
     h.game.turn = Black;
     const int startGhost = h.board.ghostSteps();
     h.game.mutascoatepc(h.game.triangleOfPoint[10], 2);  // Black 10 - 2 = 8 hits White
     EXPECT_EQ(h.game.pos.barWhite, 1);
     EXPECT_EQ(h.board.ghostSteps(), startGhost + 2);
-    (void)beforeComputer;
+}
+
+TEST(BoardWindowGame, ComposedCheckerIsTheFormulaOverTheBoardAsShown)
+{
+    Harness h;
+    h.setUp({{12, 1}, {19, 14}}, {{24, 2}, {6, 13}}, 6, 3);
+    const Artwork& art = Artwork::instance();
+    const QPoint at = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], 1);
+    const QImage board = art.boardClassic.copy(QRect(at, QSize(51, 51)));
+    const int sprite = h.game.pointImages[12][1];
+    EXPECT_EQ(h.board.spritePicture(White, sprite),
+              compositing::finalChecker(art.whiteSkin[1], art.checkerMask, board));
+
+    // A checker added over another is composed over that one as shown: the
+    // 6th checker of a stack lies over the 1st and 2nd.
+    h.setUp({{12, 6}, {19, 9}}, {{24, 2}, {6, 13}}, 6, 3);
+    const QPoint sixth = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], 6);
+    EXPECT_EQ(sixth.y(), 30 + 26);
+    QImage under = art.boardClassic.copy(QRect(sixth, QSize(51, 51)));
+    {
+        QPainter p(&under);
+        for (int k = 1; k <= 5; ++k) {
+            const QPoint pos = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], k);
+            p.drawImage(pos - sixth, compositing::keyedTransparent(
+                                         h.board.spritePicture(White, h.game.pointImages[12][k])));
+        }
+    }
+    EXPECT_EQ(h.board.spritePicture(White, h.game.pointImages[12][6]),
+              compositing::finalChecker(art.whiteSkin[1], art.checkerMask, under));
 }
 
 TEST(BoardWindowGame, PressesDuringAnAnimationAreIgnored)
