@@ -1,7 +1,5 @@
 #include "net/connection.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -11,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "net/chat_log.h"
 #include "net/codes.h"
@@ -109,14 +108,20 @@ std::string Connection::localAddress()
 
 // --- Listening ---
 
-bool Connection::isListening() const { return server_->isListening(); }
+bool Connection::isListening() const
+{
+    return server_->isListening();
+}
 
 bool Connection::isCalling() const
 {
     return caller_ && caller_->state() != QAbstractSocket::UnconnectedState && !game_.netConnected;
 }
 
-quint16 Connection::listeningPort() const { return server_->isListening() ? server_->serverPort() : 0; }
+quint16 Connection::listeningPort() const
+{
+    return server_->isListening() ? server_->serverPort() : 0;
+}
 
 void Connection::applyListeningRule()
 {
@@ -356,7 +361,10 @@ void Connection::fx(Sound sound)
 
 // --- Receiving ---
 
-QTcpSocket* Connection::activeSocket() const { return netIsHost_ ? accepted_.data() : caller_.data(); }
+QTcpSocket* Connection::activeSocket() const
+{
+    return netIsHost_ ? accepted_.data() : caller_.data();
+}
 
 void Connection::onReadyRead(QTcpSocket* socket)
 {
@@ -372,19 +380,19 @@ void Connection::onReadyRead(QTcpSocket* socket)
 void Connection::handleFrame(net::Frame& frame)
 {
     switch (frame.kind) {
-    case net::FrameKind::Command:
-        if (pendingCommands_.size() >= MaxPendingCommands) pendingCommands_.pop_front();
-        pendingCommands_.push_back(std::move(frame));
-        break;
-    case net::FrameKind::Response:
-        pendingResponse_ = std::move(frame);
-        emit responseArrived();
-        break;
-    case net::FrameKind::Chat:
-        receiveChat(frame.chat);
-        break;
-    case net::FrameKind::None:
-        break;
+        case net::FrameKind::Command:
+            if (pendingCommands_.size() >= MaxPendingCommands) pendingCommands_.pop_front();
+            pendingCommands_.push_back(std::move(frame));
+            break;
+        case net::FrameKind::Response:
+            pendingResponse_ = std::move(frame);
+            emit responseArrived();
+            break;
+        case net::FrameKind::Chat:
+            receiveChat(frame.chat);
+            break;
+        case net::FrameKind::None:
+            break;
     }
 }
 
@@ -429,7 +437,8 @@ void Connection::send(const std::string& text)
 {
     txLamp_ = true;
     QTcpSocket* s = activeSocket();
-    if (s && s->state() == QAbstractSocket::ConnectedState) s->write(text.data(), static_cast<qint64>(text.size()));
+    if (s && s->state() == QAbstractSocket::ConnectedState)
+        s->write(text.data(), static_cast<qint64>(text.size()));
 }
 
 std::string Connection::ownName() const

@@ -21,8 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

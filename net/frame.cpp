@@ -44,7 +44,10 @@ bool endsCleanly(std::string_view s, std::size_t end)
 
 }  // namespace
 
-bool isHexDigit(char c) { return hexValue(c) >= 0; }
+bool isHexDigit(char c)
+{
+    return hexValue(c) >= 0;
+}
 
 std::string hexPair(uint8_t b)
 {

@@ -19,9 +19,9 @@
 
 namespace kv2::net {
 
-constexpr std::size_t MaxPayload = 120;       // bytes of one command or response
-constexpr std::size_t MinFrameLength = 11;    // "cmnd" + 6 header digits + one digit
-constexpr std::size_t MaxFrameLength = 250;   // 10 + 2 * MaxPayload
+constexpr std::size_t MaxPayload = 120;      // bytes of one command or response
+constexpr std::size_t MinFrameLength = 11;   // "cmnd" + 6 header digits + one digit
+constexpr std::size_t MaxFrameLength = 250;  // 10 + 2 * MaxPayload
 
 enum class FrameKind : uint8_t { None, Command, Response, Chat };
 

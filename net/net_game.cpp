@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QTimer>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 
 #include "ai/enumerate.h"
 #include "net/codes.h"
@@ -42,20 +42,27 @@ NetGame::~NetGame()
 
 void NetGame::linkConnection()
 {
-    connectedLink_ = QObject::connect(&connection_, &Connection::connectedChanged, &connection_, [this](bool up) {
-        if (up) {
-            inviterName_.clear();
-            inviteeName_.clear();
-        }
-        invitationAccepted_ = false;
-        resetTurnTracking();
-    });
+    connectedLink_ =
+        QObject::connect(&connection_, &Connection::connectedChanged, &connection_, [this](bool up) {
+            if (up) {
+                inviterName_.clear();
+                inviteeName_.clear();
+            }
+            invitationAccepted_ = false;
+            resetTurnTracking();
+        });
 }
 
 // --- NetworkPeer ---
 
-bool NetGame::connected() const { return game_.netConnected; }
-bool NetGame::isHost() const { return connection_.isHost(); }
+bool NetGame::connected() const
+{
+    return game_.netConnected;
+}
+bool NetGame::isHost() const
+{
+    return connection_.isHost();
+}
 
 uint8_t NetGame::command(const std::vector<uint8_t>& payload)
 {
@@ -67,7 +74,10 @@ uint8_t NetGame::command(const std::vector<uint8_t>& payload)
     return r;
 }
 
-uint8_t NetGame::sendDice(uint8_t dieA, uint8_t dieB) { return command({CmdDice, dieA, dieB}); }
+uint8_t NetGame::sendDice(uint8_t dieA, uint8_t dieB)
+{
+    return command({CmdDice, dieA, dieB});
+}
 
 uint8_t NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
 {
@@ -79,8 +89,14 @@ uint8_t NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
     return command(payload);
 }
 
-uint8_t NetGame::sendDouble() { return command({CmdDouble}); }
-uint8_t NetGame::sendResign() { return command({CmdResign}); }
+uint8_t NetGame::sendDouble()
+{
+    return command({CmdDouble});
+}
+uint8_t NetGame::sendResign()
+{
+    return command({CmdResign});
+}
 
 void NetGame::eroare()
 {
@@ -116,20 +132,20 @@ void NetGame::startGame()
     game_.mesaj(KindDice, "Invite " + inviteeName_, "[" + connection_.calledAddress() + "]...", false);
     r = command({CmdInvite});
     switch (r) {
-    case RespAccept:
-        game_.deleteHistoryFile();
-        netgameclient();
-        break;
-    case RespRefuse:
-        game_.mesaj(KindWarning, "Invitation refused", "", false);
-        break;
-    case RespBusy:
-        game_.mesaj(KindWarning, "Host is busy!", "", false);
-        break;
-    default:
-        // No answer, or one no invitation can have: the exchange is broken.
-        eroare();
-        break;
+        case RespAccept:
+            game_.deleteHistoryFile();
+            netgameclient();
+            break;
+        case RespRefuse:
+            game_.mesaj(KindWarning, "Invitation refused", "", false);
+            break;
+        case RespBusy:
+            game_.mesaj(KindWarning, "Host is busy!", "", false);
+            break;
+        default:
+            // No answer, or one no invitation can have: the exchange is broken.
+            eroare();
+            break;
     }
 }
 
@@ -168,8 +184,8 @@ uint8_t NetGame::startnetgame()
     if (game_.hourglass || game_.busy || game_.secondaryWindowOpen) return 0;
     if (game_.gameActive && !game_.resignGame()) return 0;
     if (!game_.optHumanOpponent || game_.optLocal || !game_.netConnected) return 0;
-    const bool yes =
-        game_.mesaj(KindQuestion, "Play with " + inviterName_, "[" + connection_.callerAddress() + "] ?", true);
+    const bool yes = game_.mesaj(KindQuestion, "Play with " + inviterName_,
+                                 "[" + connection_.callerAddress() + "] ?", true);
     if (!yes) return 2;
     game_.deleteHistoryFile();
     return 1;
@@ -208,55 +224,58 @@ void NetGame::processCommand(const Frame& command)
     if (command.payload.empty()) return;
     const std::vector<uint8_t>& p = command.payload;
     switch (p[0]) {
-    case CmdInvite: {
-        if (!connection_.isHost()) return;
-        const uint8_t v = startnetgame();
-        invitationAccepted_ = v == 1;
-        connection_.transmitraspuns(v == 0 ? RespBusy : v == 1 ? RespAccept : RespRefuse);
-        return;
-    }
-    case CmdName:
-        if (!connection_.isHost()) return;
-        inviterName_ = cleanPeerText(std::string(p.begin() + 1, p.end()), MaxNameLength);
-        connection_.transmitraspuns(RespName, connection_.ownName());
-        return;
-    case CmdNewGame: {
-        // Only the game this side has just agreed to.
-        if (!connection_.isHost() || !invitationAccepted_ || game_.gameActive) return;
-        invitationAccepted_ = false;
-        netgamehost(p.size() > 1 ? p[1] : 0);
-        ++gameSerial_;
-        resetTurnTracking();
-        connection_.transmitraspuns(RespOk);
-        // Waiting either way: for the peer's dice, or for this side's own
-        // first roll, which goes out after a pause. Scheduling it instead of
-        // waiting here keeps the processor short, and the flag keeps a press
-        // of the player from passing a turn that has not been rolled yet.
-        game_.netWaiting = true;
-        if (game_.turn == White) {
-            const unsigned serial = gameSerial_;
-            QTimer::singleShot(hostRollPauseMs_, &connection_, [this, serial] { hostFirstRoll(serial); });
+        case CmdInvite: {
+            if (!connection_.isHost()) return;
+            const uint8_t v = startnetgame();
+            invitationAccepted_ = v == 1;
+            connection_.transmitraspuns(v == 0 ? RespBusy : v == 1 ? RespAccept : RespRefuse);
+            return;
         }
-        return;
-    }
-    case CmdDice:
-        receiveDice(command);
-        return;
-    case CmdMove:
-        receiveMove(command);
-        return;
-    case CmdDouble:
-        receiveDouble();
-        return;
-    case CmdResign:
-        receiveResign();
-        return;
-    default:
-        return;  // unknown: no answer, the sender runs into its time-out
+        case CmdName:
+            if (!connection_.isHost()) return;
+            inviterName_ = cleanPeerText(std::string(p.begin() + 1, p.end()), MaxNameLength);
+            connection_.transmitraspuns(RespName, connection_.ownName());
+            return;
+        case CmdNewGame: {
+            // Only the game this side has just agreed to.
+            if (!connection_.isHost() || !invitationAccepted_ || game_.gameActive) return;
+            invitationAccepted_ = false;
+            netgamehost(p.size() > 1 ? p[1] : 0);
+            ++gameSerial_;
+            resetTurnTracking();
+            connection_.transmitraspuns(RespOk);
+            // Waiting either way: for the peer's dice, or for this side's own
+            // first roll, which goes out after a pause. Scheduling it instead of
+            // waiting here keeps the processor short, and the flag keeps a press
+            // of the player from passing a turn that has not been rolled yet.
+            game_.netWaiting = true;
+            if (game_.turn == White) {
+                const unsigned serial = gameSerial_;
+                QTimer::singleShot(hostRollPauseMs_, &connection_, [this, serial] { hostFirstRoll(serial); });
+            }
+            return;
+        }
+        case CmdDice:
+            receiveDice(command);
+            return;
+        case CmdMove:
+            receiveMove(command);
+            return;
+        case CmdDouble:
+            receiveDouble();
+            return;
+        case CmdResign:
+            receiveResign();
+            return;
+        default:
+            return;  // unknown: no answer, the sender runs into its time-out
     }
 }
 
-bool NetGame::peersTurn() const { return game_.gameActive && game_.netWaiting && game_.turn == Black; }
+bool NetGame::peersTurn() const
+{
+    return game_.gameActive && game_.netWaiting && game_.turn == Black;
+}
 
 void NetGame::resetTurnTracking()
 {

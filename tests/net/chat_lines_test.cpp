@@ -2,12 +2,13 @@
 // character, nothing for an empty line, the line emptied without a
 // connection, received lines shown only while the board takes input, the C
 // key, and the auto-hide of the clock timer.
+#include "ui/chat_lines.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
 #include "net_fixture.h"
 #include "ui/board_window.h"
-#include "ui/chat_lines.h"
 #include "ui/secondary_windows.h"
 
 namespace kv2 {
@@ -85,7 +86,8 @@ TEST_F(ChatLinesTest, EnterOrThe51stCharacterSendsTheLine)
     const std::string sent51 = "I - " + std::string(50, 'x') + "y";
     EXPECT_EQ(chatLog(dirOf(dirB)), (std::vector<std::string>{"I - hello", sent51}));
     ASSERT_TRUE(pumpUntil([&] { return chatLog(dirOf(dirA)).size() == 2; }));
-    EXPECT_EQ(chatLog(dirOf(dirA)), (std::vector<std::string>{"O - hello", "O - " + std::string(50, 'x') + "y"}));
+    EXPECT_EQ(chatLog(dirOf(dirA)),
+              (std::vector<std::string>{"O - hello", "O - " + std::string(50, 'x') + "y"}));
 }
 
 TEST_F(ChatLinesTest, WithoutAConnectionEveryReleaseEmptiesTheLine)

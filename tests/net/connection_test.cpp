@@ -12,10 +12,10 @@ TEST(Isip, AcceptsDottedAddressesOnly)
         const char* text;
         bool valid;
     } cases[] = {
-        {"192.168.1.20", true}, {"10.0.0.1", true},     {"127.0.0.1", true},       {"255.255.255.255", true},
-        {"0.0.0.0", true},      {"10.0.0", false},      {"1.2.3.256", false},      {"1..2.3", false},
-        {"a.b.c.d", false},     {"1.2.3.4.5", false},   {"192.168.100.1000", false}, {"1.2.3.", false},
-        {".1.2.3", false},      {"1.2.3.-4", false},    {" 1.2.3.4", false},       {"", false},
+        {"192.168.1.20", true}, {"10.0.0.1", true},   {"127.0.0.1", true},         {"255.255.255.255", true},
+        {"0.0.0.0", true},      {"10.0.0", false},    {"1.2.3.256", false},        {"1..2.3", false},
+        {"a.b.c.d", false},     {"1.2.3.4.5", false}, {"192.168.100.1000", false}, {"1.2.3.", false},
+        {".1.2.3", false},      {"1.2.3.-4", false},  {" 1.2.3.4", false},         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Connection::isip(c.text), c.valid) << c.text;
     EXPECT_FALSE(Connection::isip("1234567890123456"));  // 16 characters
@@ -64,7 +64,8 @@ TEST_F(ConnectionTest, ConnectsForcesTheOptionsAndListensAgainAfterEnd)
     EXPECT_EQ(host->conn.callerAddress(), "127.0.0.1");
     EXPECT_TRUE(pumpUntil([&] { return host->view.soundCount(Sound::IncomingCall) == 1; }));
     EXPECT_FALSE(caller->game.optMatch);
-    EXPECT_TRUE(caller->game.optJacoby && caller->game.optCube && caller->game.optAutoDice && caller->game.optAlternate);
+    EXPECT_TRUE(caller->game.optJacoby && caller->game.optCube && caller->game.optAutoDice &&
+                caller->game.optAlternate);
 
     caller->conn.hangUp();  // "End" on the caller
     EXPECT_FALSE(caller->game.netConnected);
@@ -104,7 +105,7 @@ TEST_F(ConnectionTest, EndWhileCallingDoesNothingAndTheCallCompletes)
 
 TEST_F(ConnectionTest, CallNobodyAnswersEndsInError)
 {
-    makeCopies(false, true);  // nobody listens on the port
+    makeCopies(false, true);         // nobody listens on the port
     caller->game.gameActive = true;  // a local game in progress is not touched by a failed call
     caller->conn.call("127.0.0.1");
     ASSERT_TRUE(pumpUntil([&] { return caller->conn.status() == "Error!"; }));
@@ -136,7 +137,8 @@ TEST_F(ConnectionTest, LampsLightForOneTickAndHideWhenDisconnected)
     makeCopies();
     std::vector<std::pair<bool, bool>> lit;
     std::vector<bool> shown;
-    QObject::connect(&host->conn, &Connection::lampsUpdated, [&](bool tx, bool rx) { lit.emplace_back(tx, rx); });
+    QObject::connect(&host->conn, &Connection::lampsUpdated,
+                     [&](bool tx, bool rx) { lit.emplace_back(tx, rx); });
     QObject::connect(&host->conn, &Connection::lampsVisibleChanged, [&](bool v) { shown.push_back(v); });
     connectCopies();
     ASSERT_TRUE(pumpUntil([&] { return lit.size() >= 3; }));
@@ -215,7 +217,8 @@ TEST_F(RawCallerTest, ChatIsCleanedAndLoggedAndASplitFrameIsReassembled)
     auto first = raw.next(net::FrameKind::Response);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->key, 0x44);
-    raw.write(net::frameText("cmnd", 0x45, {net::CmdName, 'X'}) + net::frameText("cmnd", 0x46, {net::CmdName, 'Y'}));
+    raw.write(net::frameText("cmnd", 0x45, {net::CmdName, 'X'}) +
+              net::frameText("cmnd", 0x46, {net::CmdName, 'Y'}));
     auto a = raw.next(net::FrameKind::Response);
     auto b = raw.next(net::FrameKind::Response);
     ASSERT_TRUE(a && b);

@@ -187,9 +187,12 @@ TEST_F(HostVsRaw, EmptyMoveWhileMovesArePossibleIsAFault)
 
 TEST_F(HostVsRaw, DiceDuringTheHostsOwnTurnAreIgnored)
 {
-    raw.onCommand = [](RawPeer& peer, const net::Frame& command) { peer.respond(command.key, {net::RespOk}); };
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
+        peer.respond(command.key, {net::RespOk});
+    };
     startGame(false);
-    ASSERT_TRUE(pumpUntil([&] { return host->game.dieA != 0 && !host->game.hourglass && !host->game.netWaiting; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return host->game.dieA != 0 && !host->game.hourglass && !host->game.netWaiting; }));
     const uint8_t a = host->game.dieA, b = host->game.dieB;
     raw.command({net::CmdDice, 1, 1}, 0x40);
     sendMove({1, 1}, 0x41);
@@ -233,6 +236,69 @@ TEST_F(HostVsRaw, DoubleWhileTheHostOwnsTheCubeIsIgnored)
     EXPECT_FALSE(raw.next(FrameKind::Response, 50));
     EXPECT_EQ(host->messages("Black player wants to double."), 0);
     EXPECT_EQ(host->game.cubeValue, 2);
+}
+
+// The peer has played its first turn (3-1, the 20 point); the host is next.
+struct HostAfterPeersTurn : HostVsRaw {
+    void SetUp() override
+    {
+        startGame(true);
+        peerDice(3, 1);
+        sendMove({17, 3, 19, 1});
+        auto ok = raw.next(FrameKind::Response);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(host->game.netWaiting);
+        ASSERT_EQ(host->game.turn, Black);
+    }
+};
+
+TEST_F(HostAfterPeersTurn, DoubleUnansweredEndsTheGameUnscored)
+{
+    host->game.Image3Click();  // the peer never answers
+    expectGameOverUnscored();
+    EXPECT_EQ(host->game.cubeValue, 1);
+}
+
+TEST_F(HostAfterPeersTurn, DoubleAnsweredWithAnUnexpectedCodeChangesNothing)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
+        peer.respond(command.key, {net::RespOk});
+    };
+    host->game.Image3Click();
+    EXPECT_TRUE(host->game.gameActive);
+    EXPECT_TRUE(host->game.netConnected);
+    EXPECT_EQ(host->game.cubeValue, 1);
+    EXPECT_EQ(host->messages("Communication error!"), 0);
+}
+
+TEST_F(HostAfterPeersTurn, MoveUnansweredEndsTheGameUnscored)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
+        if (command.payload[0] == net::CmdDice)
+            peer.respond(command.key, {net::RespOk});  // the move: silence
+    };
+    host->game.boardPressed(0, Button::Left);  // roll
+    ASSERT_TRUE(pumpUntil([&] { return host->game.turn == White && !host->game.hourglass; }));
+    pressPlay(host->game, chooseWhitePlay(host->game));
+    host->game.boardPressed(0, Button::Left);  // send the move
+    expectGameOverUnscored();
+}
+
+TEST_F(HostAfterPeersTurn, ResignationUnansweredIsStillScored)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
+        if (command.payload[0] == net::CmdDice)
+            peer.respond(command.key, {net::RespOk});  // the resignation: silence
+    };
+    host->game.boardPressed(0, Button::Left);  // roll: resigning needs the own turn
+    ASSERT_TRUE(pumpUntil([&] { return host->game.turn == White && !host->game.hourglass; }));
+    host->view.answers.push_back(true);  // "Do you want to resign?"
+    host->game.abortCommand();
+    EXPECT_TRUE(host->sawMessage("Communication error!", "Game is over."));
+    EXPECT_FALSE(host->game.gameActive);
+    EXPECT_FALSE(host->game.netConnected);
+    EXPECT_EQ(host->game.gamesWonBlack, 1);  // the local player's loss counts
+    EXPECT_TRUE(host->conn.isListening());
 }
 
 // The copy under test calls; the raw peer is a listening program that

@@ -42,7 +42,10 @@ inline void ensureApp()
 }
 
 // Lets events run for that long.
-inline void spin(int ms) { Connection::pause(ms); }
+inline void spin(int ms)
+{
+    Connection::pause(ms);
+}
 
 // Lets events run until the condition holds or the time is up.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
@@ -150,7 +153,10 @@ struct RawPeer {
         write(net::frameText("cmnd", key, payload));
         return key;
     }
-    void respond(uint8_t key, const std::vector<uint8_t>& payload) { write(net::frameText("resp", key, payload)); }
+    void respond(uint8_t key, const std::vector<uint8_t>& payload)
+    {
+        write(net::frameText("resp", key, payload));
+    }
     // Waits for the next frame of that kind and takes it out of the list.
     std::optional<net::Frame> next(net::FrameKind kind, int timeoutMs = 3000)
     {
@@ -226,7 +232,10 @@ struct NetTest : ::testing::Test {
         ensureApp();
         port = freePort();
     }
-    static std::string dirOf(const QTemporaryDir& d) { return QDir(d.path()).absolutePath().toStdString() + "/"; }
+    static std::string dirOf(const QTemporaryDir& d)
+    {
+        return QDir(d.path()).absolutePath().toStdString() + "/";
+    }
     static std::vector<std::string> chatLog(const std::string& dir)
     {
         QFile f(QString::fromStdString(dir + "chat.txt"));
@@ -234,7 +243,8 @@ struct NetTest : ::testing::Test {
         if (!f.open(QIODevice::ReadOnly)) return lines;
         const QByteArray all = f.readAll();
         for (const QByteArray& line : all.split('\n'))
-            if (!line.isEmpty()) lines.push_back(line.endsWith('\r') ? line.chopped(1).toStdString() : line.toStdString());
+            if (!line.isEmpty())
+                lines.push_back(line.endsWith('\r') ? line.chopped(1).toStdString() : line.toStdString());
         return lines;
     }
 };

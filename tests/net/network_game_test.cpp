@@ -227,12 +227,14 @@ TEST_F(TwoCopies, MenuGatesHoldDuringThePeersTurn)
     EXPECT_FALSE(first->game.menuGate());
     EXPECT_FALSE(waiting.game.backAllowed());
     // START does nothing on the host, and nothing on the caller while it waits.
-    const int before = host->messages("Alternate play. White begins!") + host->messages("Alternate play. Black begins!");
+    const int before =
+        host->messages("Alternate play. White begins!") + host->messages("Alternate play. Black begins!");
     host->game.startCommand();
     if (&waiting == caller.get()) caller->game.startCommand();
     spin(50);
-    EXPECT_EQ(host->messages("Alternate play. White begins!") + host->messages("Alternate play. Black begins!"),
-              before);
+    EXPECT_EQ(
+        host->messages("Alternate play. White begins!") + host->messages("Alternate play. Black begins!"),
+        before);
     EXPECT_TRUE(host->game.gameActive && caller->game.gameActive);
     // Resigning is refused while the peer is on turn.
     EXPECT_FALSE(waiting.game.resignGame());

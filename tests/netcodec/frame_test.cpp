@@ -1,3 +1,5 @@
+#include "net/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <random>
 
 #include "net/codes.h"
-#include "net/frame.h"
 
 using namespace kv2::net;
 
@@ -79,7 +80,8 @@ TEST(ParseFrame, AcceptsLowerCaseDigits)
 {
     std::string f = frameText("resp", 0xAB, {RespOk, 0xCD, 0xEF});
     std::string lower = f;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     ASSERT_NE(f, lower);
     Frame back = parseFrame(lower);
     EXPECT_EQ(back.kind, FrameKind::Response);
@@ -258,7 +260,8 @@ TEST(FrameReader, RandomStreamsCutAnywhereGiveBackEveryFrame)
         std::vector<Frame> got;
         for (std::size_t at = 0; at < stream.size();) {
             std::size_t len = 1 + rng() % 40;
-            for (Frame& f : reader.feed(std::string_view(stream).substr(at, len))) got.push_back(std::move(f));
+            for (Frame& f : reader.feed(std::string_view(stream).substr(at, len)))
+                got.push_back(std::move(f));
             at += len;
         }
         ASSERT_EQ(got.size(), sent.size()) << "round " << round;
