@@ -127,11 +127,13 @@ BoardWindow::BoardWindow(const Config& config)
     panel_ = new MessagePanel(this);
     connect(panel_, &MessagePanel::yesClicked, this, [this] {
         state_->promptAnswer = 1;
+        promptClosed_ = true;
         panel_->hideCountdown();
         processEvents();
     });
     connect(panel_, &MessagePanel::noClicked, this, [this] {
         state_->promptAnswer = 2;
+        promptClosed_ = true;
         panel_->hideCountdown();
         processEvents();
     });
@@ -140,7 +142,12 @@ BoardWindow::BoardWindow(const Config& config)
         if (!state_->netConnected) clockTimer_->stop();
     });
     connect(panel_, &MessagePanel::released, this, [this] {
-        if (!panel_->buttonsVisible()) panel_->hideCountdown();
+        // Only a plain message closes on a click; a question waits for its
+        // answer, even when the click comes while its buttons are not out yet.
+        if (!promptAsks_) {
+            promptClosed_ = true;
+            panel_->hideCountdown();
+        }
         clockTimer_->start();
     });
 
@@ -631,6 +638,8 @@ void BoardWindow::mt()
 bool BoardWindow::mesaj(const Message& m)
 {
     // busy and the question sound are the game's (Game::mesaj).
+    promptClosed_ = false;
+    promptAsks_ = m.ask;
     mt();
     panel_->setCountdown(0);
     panel_->showIcon(m.kind);
@@ -640,12 +649,14 @@ bool BoardWindow::mesaj(const Message& m)
     // while the panel is still opening must not be turned into YES.
     state_->promptAnswer = 1;
     panel_->showButtons(m.ask);
-    panel_->showCountdown();
+    // An answer or a click that came while the panel was opening stands: the
+    // countdown is not brought back for it.
+    if (!promptClosed_) panel_->showCountdown();
     processEvents();
     do {
         delay(20);
         panel_->yesButton()->repaint();
-    } while (panel_->countdownVisible() && panel_->countdown() < m.duration);
+    } while (!promptClosed_ && panel_->countdownVisible() && panel_->countdown() < m.duration);
     const bool yes = state_->promptAnswer == 1;
     panel_->hideAll();
     processEvents();

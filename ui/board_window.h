@@ -195,6 +195,8 @@ private:
     bool startupPending_ = true;
     bool clockStarted_ = false;
     bool exiting_ = false;
+    bool promptClosed_ = false;  // the open message was answered or clicked away
+    bool promptAsks_ = false;    // the open message is a question
     QString lastClockText_, lastGameClockText_;
     QString pipBlack_, pipWhite_, barWhite_, barBlack_, offBlack_, offWhite_;
     QPoint lastMouse_{-1, -1};

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 
 #include "board_harness.h"
 #include "ui/artwork.h"
@@ -24,6 +25,20 @@ void sendMouse(QWidget* w, QEvent::Type type, QPoint p)
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// Runs `action` once the message panel has opened completely (its countdown shows).
+void whenPromptOpen(MessagePanel* panel, std::function<void()> action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, [poll, panel, action] {
+        if (!panel->isVisible() || !panel->countdownVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
 }
 
 // Every checker the game has on a point or the bar is shown, at the pixel
@@ -342,7 +357,7 @@ TEST(BoardWindowPrompts, HoldingTheButtonOnAQuestionHoldsTheCountdown)
     MessagePanel* panel = h.board.messagePanel();
     int positionWhileHeld = -1, positionLater = -1;
     bool clockStopped = false;
-    QTimer::singleShot(5, [&] {
+    whenPromptOpen(panel, [&] {
         sendMouse(panel, QEvent::MouseButtonPress, QPoint(150, 180));
         clockStopped = !h.board.clockTimer()->isActive();
         positionWhileHeld = panel->countdown();
@@ -361,7 +376,7 @@ TEST(BoardWindowPrompts, HoldingTheButtonOnAQuestionHoldsTheCountdown)
     EXPECT_TRUE(h.board.clockTimer()->isActive());
 
     // A plain message closes on a click.
-    QTimer::singleShot(5, [&] {
+    whenPromptOpen(panel, [&] {
         sendMouse(panel, QEvent::MouseButtonPress, QPoint(150, 180));
         sendMouse(panel, QEvent::MouseButtonRelease, QPoint(150, 180));
     });
