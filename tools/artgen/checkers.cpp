@@ -104,12 +104,12 @@ QColor shadePoint(const Material& m, double x, double y)
     double shade = m.ambient + (1 - m.ambient) * diffuse / flat;
     double hx = lx, hy = ly, hz = lz + 1;
     double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    double spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), m.shininess) * m.specular;
+    double highlight = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), m.shininess) * m.specular;
     // A soft reflection of a window on the glossy top, up and to the left.
     double gx = (x + 7.5) / 8.5, gy = (y + 8.5) / 6.0;
     double glossSpot = std::exp(-(gx * gx + gy * gy) * 1.6) * m.gloss * (nz > 0.97 ? 1 : nz * nz);
     QColor a = m.albedo(x, y);
-    double lift = spec + glossSpot;
+    double lift = highlight + glossSpot;
     auto channel = [&](int v) { return v * shade + 255 * lift; };
     return QColor(clampByte(channel(a.red())), clampByte(channel(a.green())), clampByte(channel(a.blue())));
 }

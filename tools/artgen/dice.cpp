@@ -33,7 +33,7 @@ struct RoundedBox {
 // Lambert + specular shading of a box with rounded edges of width `bevel`;
 // returns the brightness factor and the specular lift.
 void bevelLight(const RoundedBox& box, double x, double y, double bevel, double shininess, double& shade,
-                double& spec)
+                double& highlight)
 {
     const double e = 0.05;
     auto height = [&](double px, double py) {
@@ -57,7 +57,7 @@ void bevelLight(const RoundedBox& box, double x, double y, double bevel, double 
     shade = 0.45 + 0.55 * diffuse / lz;
     double hx = lx, hy = ly, hz = lz + 1;
     double h = std::sqrt(hx * hx + hy * hy + hz * hz);
-    spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / h), shininess);
+    highlight = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / h), shininess);
 }
 
 const RoundedBox kDie{2.0, 2.0, 47.0, 47.0, 8.0};
@@ -113,14 +113,14 @@ QImage pipLayer(int value)
 // Colour of the die at one sample: ivory body, concave black pips.
 QColor dieSample(const QImage& pips, double x, double y, bool question)
 {
-    double shade, spec;
-    bevelLight(kDie, x, y, 5.0, 30, shade, spec);
+    double shade, highlight;
+    bevelLight(kDie, x, y, 5.0, 30, shade, highlight);
     QColor body(240, 236, 224);
     int sx = std::min(kSize * kSub - 1, std::max(0, int(x * kSub))),
         sy = std::min(kSize * kSub - 1, std::max(0, int(y * kSub)));
     double a = qAlpha(pips.pixel(sx, sy)) / 255.0;
-    double r = body.red() * shade + 255 * 0.35 * spec, g = body.green() * shade + 255 * 0.35 * spec,
-           b = body.blue() * shade + 255 * 0.35 * spec;
+    double r = body.red() * shade + 255 * 0.35 * highlight, g = body.green() * shade + 255 * 0.35 * highlight,
+           b = body.blue() * shade + 255 * 0.35 * highlight;
     if (a > 0) {
         // Inside a pip: a dimple, darker on its upper-left wall (in shade), a little
         // light caught on the lower-right wall.
@@ -265,8 +265,8 @@ QImage renderCube(bool modern, int value)
     }
     static Noise2D grain(611);
     auto sample = [&](double x, double y) -> QColor {
-        double shade, spec;
-        bevelLight(box, x, y, 4.5, 24, shade, spec);
+        double shade, highlight;
+        bevelLight(box, x, y, 4.5, 24, shade, highlight);
         QColor base;
         if (modern) {
             base = QColor(206, 211, 218);
@@ -276,7 +276,7 @@ QImage renderCube(bool modern, int value)
             double ring = u - std::floor(u);
             base = mix(QColor(232, 204, 148), QColor(204, 166, 104), smoothstep(0.55, 0.95, ring) * 0.8);
         }
-        double lift = (modern ? 0.3 : 0.2) * spec;
+        double lift = (modern ? 0.3 : 0.2) * highlight;
         auto at = [&text](double sx, double sy) {
             int ix = std::min(kSize * kSub - 1, std::max(0, int(sx * kSub)));
             int iy = std::min(kSize * kSub - 1, std::max(0, int(sy * kSub)));
