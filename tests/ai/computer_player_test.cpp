@@ -9,6 +9,7 @@
 
 #include "ai/evaluators.h"
 #include "ai/lag.h"
+#include "position_builder.h"
 #include "ai/neural_net.h"
 #include "ai/opening_book.h"
 
@@ -16,28 +17,8 @@ using namespace kv2;
 
 namespace {
 
-struct Stack {
-    int point, count;
-};
-
-Position makePosition(std::initializer_list<Stack> black, std::initializer_list<Stack> white,
-                      int barBlack = 0, int barWhite = 0, int offBlack = 0, int offWhite = 0)
-{
-    Position p;
-    for (const Stack& s : black) {
-        p.pointCount[s.point] = static_cast<uint8_t>(s.count);
-        p.pointOwner[s.point] = Black;
-    }
-    for (const Stack& s : white) {
-        p.pointCount[s.point] = static_cast<uint8_t>(s.count);
-        p.pointOwner[s.point] = White;
-    }
-    p.barBlack = static_cast<uint8_t>(barBlack);
-    p.barWhite = static_cast<uint8_t>(barWhite);
-    p.offBlack = static_cast<uint8_t>(offBlack);
-    p.offWhite = static_cast<uint8_t>(offWhite);
-    return p;
-}
+using fixtures::makePosition;
+using fixtures::Stack;
 
 // A decision past the first roll with live board = snapshot = pos.
 ChoiceRequest request(const Position& pos, int dieA, int dieB, int level = 1, Side side = Black)

@@ -7,33 +7,14 @@
 #include <initializer_list>
 
 #include "ai/lag.h"
+#include "position_builder.h"
 
 using namespace kv2;
 
 namespace {
 
-struct Stack {
-    int point, count;
-};
-
-Position makePosition(std::initializer_list<Stack> black, std::initializer_list<Stack> white,
-                      int barBlack = 0, int barWhite = 0, int offBlack = 0, int offWhite = 0)
-{
-    Position p;
-    for (const Stack& s : black) {
-        p.pointCount[s.point] = static_cast<uint8_t>(s.count);
-        p.pointOwner[s.point] = Black;
-    }
-    for (const Stack& s : white) {
-        p.pointCount[s.point] = static_cast<uint8_t>(s.count);
-        p.pointOwner[s.point] = White;
-    }
-    p.barBlack = static_cast<uint8_t>(barBlack);
-    p.barWhite = static_cast<uint8_t>(barWhite);
-    p.offBlack = static_cast<uint8_t>(offBlack);
-    p.offWhite = static_cast<uint8_t>(offWhite);
-    return p;
-}
+using fixtures::makePosition;
+using fixtures::Stack;
 
 PositionFeatures featuresOf(const Position& pos, Side side)
 {
