@@ -94,50 +94,34 @@ int Trainer::trainGame(uint64_t game)
     Position pos = startingPosition();
     size_t count = 0;
     double reward = 0.0;
-    alignas(64) double input[NetInputs];
-    NetActivations act;
     for (int ply = 0;; ++ply) {
         int a, b;
         if (ply == 0)
             dice.openingRoll(a, b);
         else
             dice.roll(a, b);
-        collectCandidates(pos, Black, a, b, *list_);
         alignas(64) double before[NetInputs];
         fillNetInput(pos, before);
         BaseSums base;
-        Position chosen = pos;
-        double chosenValue = -10.0;
+        Position chosen;
         bool terminal = false;
-        if (list_->count == 0) {
-            fillNetInput(pos, input);
-            chosenValue = forwardNet(*nets_, netFor(pos), input, act);
-            ++evaluations;
-        }
-        for (int i = 0; i < list_->count; ++i) {
-            const Position& c = list_->positions[i];
-            if (c.offBlack == 15) {
-                double v = winPoints(c) / 3.0;
-                if (!terminal || v > chosenValue) {
-                    terminal = true;
-                    chosenValue = v;
-                    chosen = c;
-                }
-                continue;
-            }
-            if (terminal) continue;
-            double v = settings_.exactForward ? (fillNetInput(c, input), forwardNet(*nets_, netFor(c), input, act))
-                                              : quickValue(c, before, base, act);
-            ++evaluations;
-            if (v > chosenValue) {
-                chosenValue = v;
-                chosen = c;
-            }
-        }
+        const double chosenValue = bestPlay(pos, before, base, a, b, chosen, terminal);
         ++plies;
         if (terminal) {
             reward = chosenValue;
             break;
+        }
+        if (settings_.expectedTargets) {
+            // Learn at once toward the value of the position averaged over
+            // all of the opponent's rolls (each answered with its best play).
+            Step& step = steps_[0];
+            fillNetInput(chosen, step.input);
+            step.net = netFor(chosen);
+            step.value = chosenValue;
+            learn(step, expectedValue(chosen), sched);
+            ++count;
+            pos = mirrored(chosen);
+            continue;
         }
         if (count == steps_.size()) {
             steps_.resize(steps_.size() * 2);
@@ -149,6 +133,7 @@ int Trainer::trainGame(uint64_t game)
         step.value = chosenValue;
         pos = mirrored(chosen);
     }
+    if (settings_.expectedTargets) return static_cast<int>(count + 1);
     // lambda-returns, from the last position back: the successor of step t is
     // the opponent's position, whose value changes sign for the mover of t.
     if (count > 0) {
@@ -159,6 +144,61 @@ int Trainer::trainGame(uint64_t game)
         for (size_t t = 0; t < count; ++t) learn(steps_[t], returns_[t], sched);
     }
     return static_cast<int>(count + 1);
+}
+
+double Trainer::bestPlay(const Position& pos, const double* before, BaseSums& base, int a, int b,
+                         Position& chosen, bool& terminal)
+{
+    NetActivations act;
+    alignas(64) double input[NetInputs];
+    collectCandidates(pos, Black, a, b, *list_);
+    chosen = pos;
+    terminal = false;
+    double chosenValue = -10.0;
+    if (list_->count == 0) {
+        // No play: the position stays as it is.
+        chosenValue = forwardNet(*nets_, netFor(pos), before, act);
+        ++evaluations;
+    }
+    for (int i = 0; i < list_->count; ++i) {
+        const Position& c = list_->positions[i];
+        if (c.offBlack == 15) {
+            double v = winPoints(c) / 3.0;
+            if (!terminal || v > chosenValue) {
+                terminal = true;
+                chosenValue = v;
+                chosen = c;
+            }
+            continue;
+        }
+        if (terminal) continue;
+        double v = settings_.exactForward ? (fillNetInput(c, input), forwardNet(*nets_, netFor(c), input, act))
+                                          : quickValue(c, before, base, act);
+        ++evaluations;
+        if (v > chosenValue) {
+            chosenValue = v;
+            chosen = c;
+        }
+    }
+    return chosenValue;
+}
+
+double Trainer::expectedValue(const Position& afterMove)
+{
+    const Position opponentToMove = mirrored(afterMove);
+    alignas(64) double before[NetInputs];
+    fillNetInput(opponentToMove, before);
+    BaseSums base;
+    double sum = 0.0;
+    Position reply;
+    bool terminal;
+    for (int a = 1; a <= 6; ++a) {
+        for (int b = a; b <= 6; ++b) {
+            const double weight = a == b ? 1.0 / 36.0 : 2.0 / 36.0;
+            sum += weight * bestPlay(opponentToMove, before, base, a, b, reply, terminal);
+        }
+    }
+    return -sum;
 }
 
 void Trainer::learn(const Step& step, double target, const Schedule& sched)

@@ -32,6 +32,9 @@ struct TrainerSettings {
     double lambdaFloor = 0.0;
     double initScale = 0.1;    // uniform initial weights in +-initScale (first layer: / sqrt(196) * 4)
     bool exactForward = false;  // judge candidates with full forward passes instead of incremental sums
+    // Learn after every play toward the position's value averaged over all
+    // 21 replies of the opponent, instead of lambda-returns along the game.
+    bool expectedTargets = false;
 };
 
 // The learning schedule at a given game number.
@@ -52,6 +55,11 @@ public:
     // Plays and learns from game number `game`; returns the number of plies.
     int trainGame(uint64_t game);
 
+    // The value of a position after the mover's play (the mover is Black),
+    // for the mover, averaged over the opponent's 21 rolls each answered by
+    // its best play.
+    double expectedValue(const Position& afterMove);
+
     // Counters since construction.
     uint64_t plies = 0, evaluations = 0;
 
@@ -67,6 +75,11 @@ private:
         bool ready[2] = {false, false};
     };
     double quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act);
+    // The mover's best play for the roll from `pos` (Black to move) and its
+    // value; `before` and `base` belong to `pos`. terminal: the play wins.
+    double bestPlay(const Position& pos, const double* before, BaseSums& base, int a, int b, Position& chosen,
+                    bool& terminal);
+
 
     TrainerSettings settings_;
     std::unique_ptr<NeuralNets> nets_;

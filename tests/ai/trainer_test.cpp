@@ -101,3 +101,26 @@ TEST(Trainer, AHundredGamesBeatRandomPlay)
     ArenaStats s = runDuplicate(net, random, 5, 0, 100);
     EXPECT_GT(s.ppg(), 1.5) << s.ppg();
 }
+
+TEST(Trainer, ExpectedValueAveragesTheOpponentsRolls)
+{
+    Trainer t(testSettings());  // all weights 0: only finished games have a value
+    Position pos;
+    pos.pointCount[10] = 15;
+    pos.pointOwner[10] = Black;
+    pos.pointCount[24] = 1;  // White's last checker, one pip from home
+    pos.pointOwner[24] = White;
+    pos.offWhite = 14;
+    EXPECT_DOUBLE_EQ(t.expectedValue(pos), -2.0 / 3.0);  // every roll wins White a gammon
+    pos.pointCount[10] = 14;
+    pos.offBlack = 1;
+    EXPECT_DOUBLE_EQ(t.expectedValue(pos), -1.0 / 3.0);
+    pos.pointCount[24] = 0;
+    pos.pointCount[23] = 1;  // two pips: every roll still bears it off
+    pos.pointOwner[23] = White;
+    EXPECT_DOUBLE_EQ(t.expectedValue(pos), -1.0 / 3.0);
+    pos.pointCount[23] = 0;
+    pos.pointCount[13] = 1;  // twelve pips: only 3-3, 4-4, 5-5 and 6-6 get it off
+    pos.pointOwner[13] = White;
+    EXPECT_DOUBLE_EQ(t.expectedValue(pos), -(4.0 / 36.0) / 3.0);
+}

@@ -75,6 +75,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "lambda=" << s.lambda << "\n"
       << "lambdaFloor=" << s.lambdaFloor << "\n"
       << "initScale=" << s.initScale << "\n"
+      << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
     return o.str();
@@ -99,6 +100,9 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     num("lambda", s.lambda);
     num("lambdaFloor", s.lambdaFloor);
     num("initScale", s.initScale);
+    double expected = s.expectedTargets ? 1 : 0;
+    num("expectedTargets", expected);
+    s.expectedTargets = expected != 0;
     num("bestPpg", r.bestPpg);
     u64("bestGames", r.bestGames);
 }
@@ -112,6 +116,8 @@ void usage()
         "  --init DIR         start a new run from the weights in DIR instead of random ones\n"
         "  --alpha A --alpha-hidden A --alpha-floor F --half-life G --lambda L --lambda-floor L\n"
         "                     learning schedule (saved in the state file; given again, they override it)\n"
+        "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
+        "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
         "  --eval-every N     measure against pubeval every N games (default 25000; 0: never)\n"
         "  --eval-pairs N     duplicate pairs per measurement (default 1000)\n"
@@ -149,6 +155,8 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--lambda") overrides["lambda"] = value("--lambda");
         else if (a == "--lambda-floor") overrides["lambdaFloor"] = value("--lambda-floor");
         else if (a == "--init-scale") overrides["initScale"] = value("--init-scale");
+        else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
+        else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
         else if (a == "--exact-forward") exactForward = true;
         else if (a == "--checkpoint") checkpointEvery = std::strtoull(value("--checkpoint").c_str(), nullptr, 10);
         else if (a == "--eval-every") evalEvery = std::strtoull(value("--eval-every").c_str(), nullptr, 10);
