@@ -2,6 +2,7 @@
 // them: the test decodes the raw files itself, runs a plain forward pass in
 // double arithmetic and compares with what the game computes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,10 +18,16 @@ using namespace kv2;
 
 namespace {
 
+// The build copies the data files beside the programs; KV2_DATA_DIR names
+// that folder, and without it the test looks beside itself.
 std::string dataDir()
 {
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    return dir ? std::string(dir) + "/" : std::string("./");
+    if (const char* dir = std::getenv("KV2_DATA_DIR")) return std::string(dir) + "/";
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    std::string exe(path, static_cast<size_t>(n));
+    return exe.substr(0, exe.find_last_of('/') + 1);
 }
 
 std::vector<double> readRaw(const std::string& path)
