@@ -213,7 +213,25 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
     // Steps are normalised by the fan-in: the output sees H activations, each
     // hidden unit 196 inputs of magnitude about 1.
     const double aOut = sched.alpha / H;
-    const double aHid = sched.alphaHidden / NetInputs;
+    // Each input's step is scaled by c_i (1, or inactiveScale for inputs at
+    // -1) and the whole step divided by the position's sum of c_i x_i^2, so
+    // that one step moves a hidden sum by about alphaHidden times the change
+    // the output asks of it.
+    alignas(64) double scaled[NetInputs];
+    double aHid;
+    if (settings_.inactiveScale == 1.0) {
+        for (int i = 0; i < NetInputs; ++i) scaled[i] = step.input[i];
+        aHid = sched.alphaHidden / NetInputs;
+    } else {
+        double norm = 0.0;
+        for (int i = 0; i < NetInputs; ++i) {
+            const double x = step.input[i];
+            const double c = x < 0 ? settings_.inactiveScale : 1.0;
+            scaled[i] = c * x;
+            norm += c * x * x;
+        }
+        aHid = sched.alphaHidden / norm;
+    }
     alignas(64) double g[Net1Hidden];
     for (int h = 0; h < H; ++h) {
         const double a = act.hidden[h];
@@ -222,13 +240,13 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
     }
     if (one) {
         for (int i = 0; i < NetInputs; ++i) {
-            const double x = step.input[i];
+            const double x = scaled[i];
             double* w = nets_->W1[i];
             for (int h = 0; h < Net1Hidden; ++h) w[h] += g[h] * x;
         }
     } else {
         for (int i = 0; i < NetInputs; ++i) {
-            const double x = step.input[i];
+            const double x = scaled[i];
             double* w = nets_->W2[i];
             for (int h = 0; h < Net2Hidden; ++h) w[h] += g[h] * x;
         }

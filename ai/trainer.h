@@ -31,6 +31,12 @@ struct TrainerSettings {
     double lambda = 0.7;       // lambda at the start; decays with the same schedule toward lambdaFloor
     double lambdaFloor = 0.0;
     double initScale = 0.1;    // uniform initial weights in +-initScale (first layer: / sqrt(196) * 4)
+    // First-layer steps for inputs at -1 (a feature that is absent) are scaled
+    // by this, and the whole first-layer step by the position's sum of the
+    // scaled squared inputs. Below 1 the steps go mostly to the features
+    // present in the position, much as with a 0/1 encoding plus a bias, which
+    // learns markedly faster from scratch than treating all inputs alike (1).
+    double inactiveScale = 0.1;
     bool exactForward = false;  // judge candidates with full forward passes instead of incremental sums
     // Learn after every play toward the position's value averaged over all
     // 21 replies of the opponent, instead of lambda-returns along the game.

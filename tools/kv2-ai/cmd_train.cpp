@@ -75,6 +75,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "lambda=" << s.lambda << "\n"
       << "lambdaFloor=" << s.lambdaFloor << "\n"
       << "initScale=" << s.initScale << "\n"
+      << "inactiveScale=" << s.inactiveScale << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
@@ -100,6 +101,7 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     num("lambda", s.lambda);
     num("lambdaFloor", s.lambdaFloor);
     num("initScale", s.initScale);
+    num("inactiveScale", s.inactiveScale);
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
     s.expectedTargets = expected != 0;
@@ -116,6 +118,7 @@ void usage()
         "  --init DIR         start a new run from the weights in DIR instead of random ones\n"
         "  --alpha A --alpha-hidden A --alpha-floor F --half-life G --lambda L --lambda-floor L\n"
         "                     learning schedule (saved in the state file; given again, they override it)\n"
+        "  --inactive-scale C first-layer step factor for inputs at -1 (default 0.1; 1 treats all alike)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
@@ -155,6 +158,7 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--lambda") overrides["lambda"] = value("--lambda");
         else if (a == "--lambda-floor") overrides["lambdaFloor"] = value("--lambda-floor");
         else if (a == "--init-scale") overrides["initScale"] = value("--init-scale");
+        else if (a == "--inactive-scale") overrides["inactiveScale"] = value("--inactive-scale");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
         else if (a == "--exact-forward") exactForward = true;
@@ -185,7 +189,12 @@ int cmdTrain(int argc, char** argv)
     TrainerSettings settings;
     RunState run;
     const bool resuming = std::filesystem::exists(statePath);
-    if (resuming) applyKeyValues(readKeyValues(statePath), settings, run);
+    if (resuming) {
+        KeyValues saved = readKeyValues(statePath);
+        // Runs started before the option existed treated all inputs alike.
+        if (!saved.count("inactiveScale")) saved["inactiveScale"] = "1";
+        applyKeyValues(saved, settings, run);
+    }
     if (resuming && overrides.count("seed")) {
         std::fprintf(stderr, "kv2-ai train: --seed ignored when resuming\n");
         overrides.erase("seed");
