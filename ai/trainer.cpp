@@ -78,7 +78,8 @@ Trainer::Trainer(const TrainerSettings& settings)
 void Trainer::initialise()
 {
     uint64_t state = mixSeed(settings_.seed * 7919 + 17);
-    const double first = settings_.initScale * 4.0 / std::sqrt(static_cast<double>(NetInputs));
+    const double hiddenScale = settings_.hiddenInitScale > 0 ? settings_.hiddenInitScale : settings_.initScale;
+    const double first = hiddenScale * 4.0 / std::sqrt(static_cast<double>(NetInputs));
     for (auto& row : nets_->W1)
         for (double& w : row) w = first * uniformSigned(state);
     for (double& v : nets_->V1) v = settings_.initScale * uniformSigned(state);

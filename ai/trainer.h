@@ -31,6 +31,12 @@ struct TrainerSettings {
     double lambda = 0.7;       // lambda at the start; decays with the same schedule toward lambdaFloor
     double lambdaFloor = 0.0;
     double initScale = 0.1;    // uniform initial weights in +-initScale (first layer: / sqrt(196) * 4)
+    // First-layer initial scale when above 0, in place of initScale. Small
+    // first-layer weights leave nearly every hidden unit in the linear part of
+    // the sigmoid, where the units all compute much the same thing and only a
+    // few ever grow out of it; larger ones start the units on different,
+    // genuinely nonlinear features.
+    double hiddenInitScale = 0.0;
     // First-layer steps for inputs at -1 (a feature that is absent) are scaled
     // by this, and the whole first-layer step by the position's sum of the
     // scaled squared inputs. Below 1 the steps go mostly to the features

@@ -75,6 +75,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "lambda=" << s.lambda << "\n"
       << "lambdaFloor=" << s.lambdaFloor << "\n"
       << "initScale=" << s.initScale << "\n"
+      << "hiddenInitScale=" << s.hiddenInitScale << "\n"
       << "inactiveScale=" << s.inactiveScale << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
@@ -101,6 +102,7 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     num("lambda", s.lambda);
     num("lambdaFloor", s.lambdaFloor);
     num("initScale", s.initScale);
+    num("hiddenInitScale", s.hiddenInitScale);
     num("inactiveScale", s.inactiveScale);
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
@@ -118,6 +120,9 @@ void usage()
         "  --init DIR         start a new run from the weights in DIR instead of random ones\n"
         "  --alpha A --alpha-hidden A --alpha-floor F --half-life G --lambda L --lambda-floor L\n"
         "                     learning schedule (saved in the state file; given again, they override it)\n"
+        "  --init-scale S --hidden-init-scale S\n"
+        "                     initial weights of new runs: +-S (first layer: +-S x 4 / 14; the second\n"
+        "                     option sets the first layer's S apart from the output layer's)\n"
         "  --inactive-scale C first-layer step factor for inputs at -1 (default 0.1; 1 treats all alike)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
@@ -158,6 +163,7 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--lambda") overrides["lambda"] = value("--lambda");
         else if (a == "--lambda-floor") overrides["lambdaFloor"] = value("--lambda-floor");
         else if (a == "--init-scale") overrides["initScale"] = value("--init-scale");
+        else if (a == "--hidden-init-scale") overrides["hiddenInitScale"] = value("--hidden-init-scale");
         else if (a == "--inactive-scale") overrides["inactiveScale"] = value("--inactive-scale");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
