@@ -234,18 +234,9 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
         aHid = sched.alphaHidden / norm;
     }
     alignas(64) double g[Net1Hidden];
-    const double decay = settings_.unitRmsDecay;
-    double* rms = unitRms_[one ? 0 : 1];
     for (int h = 0; h < H; ++h) {
         const double a = act.hidden[h];
-        const double signal = dOut * V[h] * 0.5 * (1.0 - a * a);
-        if (decay > 0) {
-            const double sq = signal * signal;
-            rms[h] = rms[h] == 0.0 ? sq : decay * rms[h] + (1.0 - decay) * sq;
-            g[h] = aHid * signal / (std::sqrt(rms[h]) + 1e-12);
-        } else {
-            g[h] = aHid * signal;
-        }
+        g[h] = aHid * dOut * V[h] * 0.5 * (1.0 - a * a);
         V[h] += aOut * dOut * a;
     }
     if (one) {

@@ -47,14 +47,6 @@ struct TrainerSettings {
     // Learn after every play toward the position's value averaged over all
     // 21 replies of the opponent, instead of lambda-returns along the game.
     bool expectedTargets = false;
-    // When above 0: each hidden unit's step is divided by the running root
-    // mean square of the error signal that reaches it (this is the decay of
-    // that average, e.g. 0.999). The signal reaching a unit is proportional
-    // to its output weight, so without this the few units that start with
-    // large output weights learn fastest, grow further and leave most of the
-    // layer nearly untrained; with it every unit learns at a similar pace.
-    // The averages start afresh when a run resumes.
-    double unitRmsDecay = 0.0;
 };
 
 // The learning schedule at a given game number.
@@ -104,7 +96,6 @@ private:
     TrainerSettings settings_;
     std::unique_ptr<NeuralNets> nets_;
     std::unique_ptr<CandidateList> list_;
-    double unitRms_[2][Net1Hidden] = {};
     std::vector<Step> steps_;
     std::vector<double> returns_;
 };

@@ -93,21 +93,13 @@ TEST(Trainer, ScheduleDecaysToItsFloors)
 
 TEST(Trainer, AHundredGamesBeatRandomPlay)
 {
-    // The plain steps, and steps scaled per hidden unit with large initial
-    // first-layer weights (its step size is of another order).
-    TrainerSettings perUnit = testSettings();
-    perUnit.unitRmsDecay = 0.999;
-    perUnit.alphaHidden = 0.05;
-    perUnit.hiddenInitScale = 0.7;
-    for (const TrainerSettings& settings : {testSettings(), perUnit}) {
-        Trainer t(settings);
-        t.initialise();
-        for (uint64_t g = 0; g < 120; ++g) t.trainGame(g);
-        NetPlayer net(t.nets());
-        RandomPlayer random;
-        ArenaStats s = runDuplicate(net, random, 5, 0, 100);
-        EXPECT_GT(s.ppg(), 1.5) << s.ppg() << " unitRmsDecay " << settings.unitRmsDecay;
-    }
+    Trainer t(testSettings());
+    t.initialise();
+    for (uint64_t g = 0; g < 120; ++g) t.trainGame(g);
+    NetPlayer net(t.nets());
+    RandomPlayer random;
+    ArenaStats s = runDuplicate(net, random, 5, 0, 100);
+    EXPECT_GT(s.ppg(), 1.5) << s.ppg();
 }
 
 TEST(Trainer, ExpectedValueAveragesTheOpponentsRolls)

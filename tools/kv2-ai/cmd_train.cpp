@@ -78,7 +78,6 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "hiddenInitScale=" << s.hiddenInitScale << "\n"
       << "inactiveScale=" << s.inactiveScale << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
-      << "unitRmsDecay=" << s.unitRmsDecay << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
     return o.str();
@@ -108,7 +107,6 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
     s.expectedTargets = expected != 0;
-    num("unitRmsDecay", s.unitRmsDecay);
     num("bestPpg", r.bestPpg);
     u64("bestGames", r.bestGames);
 }
@@ -128,8 +126,6 @@ void usage()
         "  --inactive-scale C first-layer step factor for inputs at -1 (default 0.1; 1 treats all alike)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
-        "  --unit-rms D       divide each hidden unit's step by the running RMS of its error signal\n"
-        "                     (D: decay of that average, e.g. 0.999; 0: off, the default)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
         "  --eval-every N     measure against pubeval every N games (default 25000; 0: never)\n"
         "  --eval-pairs N     duplicate pairs per measurement (default 1000)\n"
@@ -171,7 +167,6 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--inactive-scale") overrides["inactiveScale"] = value("--inactive-scale");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
-        else if (a == "--unit-rms") overrides["unitRmsDecay"] = value("--unit-rms");
         else if (a == "--exact-forward") exactForward = true;
         else if (a == "--checkpoint") checkpointEvery = std::strtoull(value("--checkpoint").c_str(), nullptr, 10);
         else if (a == "--eval-every") evalEvery = std::strtoull(value("--eval-every").c_str(), nullptr, 10);
