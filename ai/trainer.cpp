@@ -1,6 +1,7 @@
 #include "ai/trainer.h"
 
 #include <cmath>
+#include <thread>
 
 #include "ai/arena.h"
 
@@ -36,7 +37,8 @@ __attribute__((target_clones("avx2", "default"))) void addRow(double* sums, cons
 // move: only the inputs that differ are added in. The result differs from a
 // full forward pass only by rounding (about 1e-15), which matters nothing for
 // choosing a play during training; the learning step uses the full pass.
-double Trainer::quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act)
+double Trainer::quickValue(const Position& candidate, const double* before, BaseSums& base,
+                           NetActivations& act) const
 {
     alignas(64) double input[NetInputs];
     fillNetInput(candidate, input);
@@ -68,12 +70,7 @@ Schedule scheduleAt(const TrainerSettings& s, double games)
     return sched;
 }
 
-Trainer::Trainer(const TrainerSettings& settings)
-    : settings_(settings), nets_(std::make_unique<NeuralNets>()), list_(std::make_unique<CandidateList>())
-{
-    steps_.resize(512);
-    returns_.resize(512);
-}
+Trainer::Trainer(const TrainerSettings& settings) : settings_(settings), nets_(std::make_unique<NeuralNets>()) {}
 
 void Trainer::initialise()
 {
@@ -91,10 +88,45 @@ void Trainer::initialise()
 int Trainer::trainGame(uint64_t game)
 {
     const Schedule sched = scheduleAt(settings_, static_cast<double>(game));
+    const int plies = playGame(game, sched, main_);
+    learnGame(main_, sched);
+    collectCounters(main_);
+    return plies;
+}
+
+int Trainer::trainPair(uint64_t first, bool parallel)
+{
+    if (settings_.expectedTargets) return trainGame(first) + trainGame(first + 1);
+    const Schedule s1 = scheduleAt(settings_, static_cast<double>(first));
+    const Schedule s2 = scheduleAt(settings_, static_cast<double>(first + 1));
+    int plies2 = 0;
+    std::thread helper;
+    if (parallel) helper = std::thread([&] { plies2 = playGame(first + 1, s2, second_); });
+    const int plies1 = playGame(first, s1, main_);
+    if (parallel)
+        helper.join();
+    else
+        plies2 = playGame(first + 1, s2, second_);
+    learnGame(main_, s1);
+    learnGame(second_, s2);
+    collectCounters(main_);
+    collectCounters(second_);
+    return plies1 + plies2;
+}
+
+void Trainer::collectCounters(Worker& w)
+{
+    plies += w.plies;
+    evaluations += w.evaluations;
+    w.plies = w.evaluations = 0;
+}
+
+int Trainer::playGame(uint64_t game, const Schedule& sched, Worker& w)
+{
     DiceStream dice(mixSeed(settings_.seed ^ mixSeed(game)));
     Position pos = startingPosition();
-    size_t count = 0;
-    double reward = 0.0;
+    w.count = 0;
+    w.reward = 0.0;
     for (int ply = 0;; ++ply) {
         int a, b;
         if (ply == 0)
@@ -106,63 +138,70 @@ int Trainer::trainGame(uint64_t game)
         BaseSums base;
         Position chosen;
         bool terminal = false;
-        const double chosenValue = bestPlay(pos, before, base, a, b, chosen, terminal);
-        ++plies;
+        const double chosenValue = bestPlay(pos, before, base, a, b, chosen, terminal, w);
+        ++w.plies;
         if (terminal) {
-            reward = chosenValue;
+            w.reward = chosenValue;
             break;
         }
         if (settings_.expectedTargets) {
             // Learn at once toward the value of the position averaged over
             // all of the opponent's rolls (each answered with its best play).
-            Step& step = steps_[0];
+            Step& step = w.steps[0];
             fillNetInput(chosen, step.input);
             step.net = netFor(chosen);
             step.value = chosenValue;
-            learn(step, expectedValue(chosen), sched);
-            ++count;
+            learn(step, expectedValue(chosen, w), sched);
+            ++w.count;
             pos = mirrored(chosen);
             continue;
         }
-        if (count == steps_.size()) {
-            steps_.resize(steps_.size() * 2);
-            returns_.resize(steps_.size());
+        if (w.count == w.steps.size()) {
+            w.steps.resize(w.steps.size() * 2);
+            w.returns.resize(w.steps.size());
         }
-        Step& step = steps_[count++];
+        Step& step = w.steps[w.count++];
         fillNetInput(chosen, step.input);
         step.net = netFor(chosen);
         step.value = chosenValue;
         pos = mirrored(chosen);
     }
-    if (settings_.expectedTargets) return static_cast<int>(count + 1);
+    const int plies = static_cast<int>(w.count + 1);
+    if (settings_.expectedTargets) w.count = 0;  // already learnt
+    return plies;
+}
+
+void Trainer::learnGame(Worker& w, const Schedule& sched)
+{
     // lambda-returns, from the last position back: the successor of step t is
     // the opponent's position, whose value changes sign for the mover of t.
-    if (count > 0) {
-        const double lambda = sched.lambda;
-        returns_[count - 1] = -reward;
-        for (size_t t = count - 1; t-- > 0;)
-            returns_[t] = -((1.0 - lambda) * steps_[t + 1].value + lambda * returns_[t + 1]);
-        for (size_t t = 0; t < count; ++t) learn(steps_[t], returns_[t], sched);
-    }
-    return static_cast<int>(count + 1);
+    const size_t count = w.count;
+    if (count == 0) return;
+    const double lambda = sched.lambda;
+    w.returns[count - 1] = -w.reward;
+    for (size_t t = count - 1; t-- > 0;)
+        w.returns[t] = -((1.0 - lambda) * w.steps[t + 1].value + lambda * w.returns[t + 1]);
+    for (size_t t = 0; t < count; ++t) learn(w.steps[t], w.returns[t], sched);
+    w.count = 0;
 }
 
 double Trainer::bestPlay(const Position& pos, const double* before, BaseSums& base, int a, int b,
-                         Position& chosen, bool& terminal)
+                         Position& chosen, bool& terminal, Worker& w) const
 {
     NetActivations act;
     alignas(64) double input[NetInputs];
-    collectCandidates(pos, Black, a, b, *list_);
+    collectCandidates(pos, Black, a, b, *w.list);
+    const CandidateList& list = *w.list;
     chosen = pos;
     terminal = false;
     double chosenValue = -10.0;
-    if (list_->count == 0) {
+    if (list.count == 0) {
         // No play: the position stays as it is.
         chosenValue = forwardNet(*nets_, netFor(pos), before, act);
-        ++evaluations;
+        ++w.evaluations;
     }
-    for (int i = 0; i < list_->count; ++i) {
-        const Position& c = list_->positions[i];
+    for (int i = 0; i < list.count; ++i) {
+        const Position& c = list.positions[i];
         if (c.offBlack == 15) {
             double v = winPoints(c) / 3.0;
             if (!terminal || v > chosenValue) {
@@ -175,7 +214,7 @@ double Trainer::bestPlay(const Position& pos, const double* before, BaseSums& ba
         if (terminal) continue;
         double v = settings_.exactForward ? (fillNetInput(c, input), forwardNet(*nets_, netFor(c), input, act))
                                           : quickValue(c, before, base, act);
-        ++evaluations;
+        ++w.evaluations;
         if (v > chosenValue) {
             chosenValue = v;
             chosen = c;
@@ -185,6 +224,11 @@ double Trainer::bestPlay(const Position& pos, const double* before, BaseSums& ba
 }
 
 double Trainer::expectedValue(const Position& afterMove)
+{
+    return expectedValue(afterMove, main_);
+}
+
+double Trainer::expectedValue(const Position& afterMove, Worker& w) const
 {
     const Position opponentToMove = mirrored(afterMove);
     alignas(64) double before[NetInputs];
@@ -196,7 +240,7 @@ double Trainer::expectedValue(const Position& afterMove)
     for (int a = 1; a <= 6; ++a) {
         for (int b = a; b <= 6; ++b) {
             const double weight = a == b ? 1.0 / 36.0 : 2.0 / 36.0;
-            sum += weight * bestPlay(opponentToMove, before, base, a, b, reply, terminal);
+            sum += weight * bestPlay(opponentToMove, before, base, a, b, reply, terminal, w);
         }
     }
     return -sum;

@@ -67,6 +67,13 @@ public:
     // Plays and learns from game number `game`; returns the number of plies.
     int trainGame(uint64_t game);
 
+    // Plays games `first` and `first + 1` from the same weights, then learns
+    // from the first and then from the second; returns the plies of both.
+    // With `parallel` the second game runs in a thread of its own, with the
+    // same result bit for bit. (With expected targets, which learn during
+    // the game, this is two trainGame calls.)
+    int trainPair(uint64_t first, bool parallel);
+
     // The value of a position after the mover's play (the mover is Black),
     // for the mover, averaged over the opponent's 21 rolls each answered by
     // its best play.
@@ -81,23 +88,37 @@ private:
         NetChoice net;
         double value;  // net value when chosen (or the exact result at the end)
     };
-    void learn(const Step& step, double target, const Schedule& sched);
     struct BaseSums {
         alignas(64) double sums[2][Net1Hidden];
         bool ready[2] = {false, false};
     };
-    double quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act);
+    // What one game needs while it is played: its own candidate workspace,
+    // the positions judged along it, and its counters.
+    struct Worker {
+        std::unique_ptr<CandidateList> list = std::make_unique<CandidateList>();
+        std::vector<Step> steps = std::vector<Step>(512);
+        std::vector<double> returns = std::vector<double>(512);
+        size_t count = 0;
+        double reward = 0.0;
+        uint64_t plies = 0, evaluations = 0;
+    };
+    // Plays game `game` without changing the weights (except with expected
+    // targets) and leaves its steps in `w`; returns the number of plies.
+    int playGame(uint64_t game, const Schedule& sched, Worker& w);
+    // Moves the weights toward the lambda-returns of the game left in `w`.
+    void learnGame(Worker& w, const Schedule& sched);
+    void learn(const Step& step, double target, const Schedule& sched);
+    double quickValue(const Position& candidate, const double* before, BaseSums& base, NetActivations& act) const;
     // The mover's best play for the roll from `pos` (Black to move) and its
     // value; `before` and `base` belong to `pos`. terminal: the play wins.
     double bestPlay(const Position& pos, const double* before, BaseSums& base, int a, int b, Position& chosen,
-                    bool& terminal);
-
+                    bool& terminal, Worker& w) const;
+    double expectedValue(const Position& afterMove, Worker& w) const;
+    void collectCounters(Worker& w);
 
     TrainerSettings settings_;
     std::unique_ptr<NeuralNets> nets_;
-    std::unique_ptr<CandidateList> list_;
-    std::vector<Step> steps_;
-    std::vector<double> returns_;
+    Worker main_, second_;
 };
 
 }  // namespace kv2

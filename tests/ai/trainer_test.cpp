@@ -74,6 +74,38 @@ TEST(Trainer, ResumingFromSavedWeightsContinuesExactly)
     std::filesystem::remove_all(dir);
 }
 
+TEST(Trainer, PairedGamesLearnTheSameInAThreadAndResumeExactly)
+{
+    // Pairs played one after the other and with the second game in a thread
+    // give identical weights; a run stopped after a pair and resumed from
+    // its saved weights ends where the straight run ends.
+    auto dir = std::filesystem::temp_directory_path() / ("kv2_pairs_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    Trainer sequential(testSettings()), threaded(testSettings()), first(testSettings()), resumed(testSettings());
+    for (Trainer* t : {&sequential, &threaded, &first}) t->initialise();
+    int pliesSequential = 0, pliesThreaded = 0;
+    for (uint64_t g = 0; g < 12; g += 2) {
+        pliesSequential += sequential.trainPair(g, false);
+        pliesThreaded += threaded.trainPair(g, true);
+    }
+    EXPECT_EQ(pliesSequential, pliesThreaded);
+    EXPECT_EQ(maxDifference(sequential.nets(), threaded.nets()), 0.0);
+
+    for (uint64_t g = 0; g < 6; g += 2) first.trainPair(g, true);
+    ASSERT_TRUE(saveNets(first.nets(), dir.string()));
+    ASSERT_TRUE(loadNets(resumed.nets(), dir.string() + "/"));
+    for (uint64_t g = 6; g < 12; g += 2) resumed.trainPair(g, true);
+    EXPECT_EQ(maxDifference(threaded.nets(), resumed.nets()), 0.0);
+
+    // The second game of a pair is played before the first one's lessons
+    // are learnt, so pairs are not the same as single games.
+    Trainer single(testSettings());
+    single.initialise();
+    for (uint64_t g = 0; g < 12; ++g) single.trainGame(g);
+    EXPECT_GT(maxDifference(single.nets(), threaded.nets()), 0.0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Trainer, ScheduleDecaysToItsFloors)
 {
     TrainerSettings s;

@@ -32,6 +32,7 @@ struct RunState {
     uint64_t games = 0;
     double bestPpg = -10.0;
     uint64_t bestGames = 0;
+    bool pairs = false;  // games two at a time (trainPair)
 };
 
 using KeyValues = std::map<std::string, std::string>;
@@ -78,6 +79,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "hiddenInitScale=" << s.hiddenInitScale << "\n"
       << "inactiveScale=" << s.inactiveScale << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
+      << "pairs=" << (r.pairs ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
     return o.str();
@@ -107,6 +109,9 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
     s.expectedTargets = expected != 0;
+    double pairs = r.pairs ? 1 : 0;
+    num("pairs", pairs);
+    r.pairs = pairs != 0;
     num("bestPpg", r.bestPpg);
     u64("bestGames", r.bestGames);
 }
@@ -126,6 +131,8 @@ void usage()
         "  --inactive-scale C first-layer step factor for inputs at -1 (default 0.1; 1 treats all alike)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
+        "  --pairs            play games two at a time from the same weights, the second on another\n"
+        "                     core, then learn from both (kept in the state file; --single undoes it)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
         "  --eval-every N     measure against pubeval every N games (default 25000; 0: never)\n"
         "  --eval-pairs N     duplicate pairs per measurement (default 1000)\n"
@@ -167,6 +174,8 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--inactive-scale") overrides["inactiveScale"] = value("--inactive-scale");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
+        else if (a == "--pairs") overrides["pairs"] = "1";
+        else if (a == "--single") overrides["pairs"] = "0";
         else if (a == "--exact-forward") exactForward = true;
         else if (a == "--checkpoint") checkpointEvery = std::strtoull(value("--checkpoint").c_str(), nullptr, 10);
         else if (a == "--eval-every") evalEvery = std::strtoull(value("--eval-every").c_str(), nullptr, 10);
@@ -267,10 +276,18 @@ int cmdTrain(int argc, char** argv)
     uint64_t startGames = run.games, plies = 0, startEvals = trainer.evaluations;
     auto lastReport = start;
     uint64_t lastReportGames = run.games;
+    // Whether a multiple of `every` lies in (before, now].
+    auto reached = [](uint64_t before, uint64_t now, uint64_t every) { return now / every != before / every; };
     while (run.games < maxGames && !stopRequested) {
-        plies += static_cast<uint64_t>(trainer.trainGame(run.games));
-        ++run.games;
-        if (run.games % reportEvery == 0) {
+        const uint64_t before = run.games;
+        if (run.pairs && run.games + 1 < maxGames) {
+            plies += static_cast<uint64_t>(trainer.trainPair(run.games, true));
+            run.games += 2;
+        } else {
+            plies += static_cast<uint64_t>(trainer.trainGame(run.games));
+            ++run.games;
+        }
+        if (reached(before, run.games, reportEvery)) {
             auto now = std::chrono::steady_clock::now();
             double secs = std::chrono::duration<double>(now - lastReport).count();
             double total = std::chrono::duration<double>(now - start).count();
@@ -285,8 +302,8 @@ int cmdTrain(int argc, char** argv)
             lastReport = now;
             lastReportGames = run.games;
         }
-        if (run.games % checkpointEvery == 0) checkpoint();
-        if (evalEvery > 0 && run.games % evalEvery == 0) {
+        if (reached(before, run.games, checkpointEvery)) checkpoint();
+        if (evalEvery > 0 && reached(before, run.games, evalEvery)) {
             checkpoint();
             measure();
             checkpoint();
