@@ -246,6 +246,18 @@ double Trainer::expectedValue(const Position& afterMove, Worker& w) const
     return -sum;
 }
 
+void Trainer::fitStep(const Position& afterMove, double target, double alpha, double alphaHidden)
+{
+    Step& step = main_.steps[0];
+    fillNetInput(afterMove, step.input);
+    step.net = netFor(afterMove);
+    Schedule sched;
+    sched.alpha = alpha;
+    sched.alphaHidden = alphaHidden;
+    sched.lambda = 0.0;
+    learn(step, target, sched);
+}
+
 void Trainer::learn(const Step& step, double target, const Schedule& sched)
 {
     NetActivations act;

@@ -79,6 +79,11 @@ public:
     // its best play.
     double expectedValue(const Position& afterMove);
 
+    // One supervised step: moves the value of `afterMove` (the mover is
+    // Black) toward `target` with the given output-layer and first-layer
+    // steps, by the same backward pass as the self-play learning.
+    void fitStep(const Position& afterMove, double target, double alpha, double alphaHidden);
+
     // Counters since construction.
     uint64_t plies = 0, evaluations = 0;
 

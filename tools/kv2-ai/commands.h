@@ -6,3 +6,5 @@ int cmdMove(int argc, char** argv);   // the computer's chosen play for position
 int cmdBench(int argc, char** argv);  // throughput figures with a fixed signature
 int cmdTrain(int argc, char** argv);  // self-play training of the two nets
 int cmdArena(int argc, char** argv);  // duplicate-dice matches between players
+int cmdSamples(int argc, char** argv);  // self-play positions with looked-ahead values
+int cmdFit(int argc, char** argv);      // supervised refinement of the nets on such positions

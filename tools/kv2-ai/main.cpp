@@ -18,12 +18,14 @@ const Command commands[] = {
     {"bench", cmdBench, "fixed seeded suite: decisions and evaluations per second, signature"},
     {"train", cmdTrain, "self-play training of nn1.bin and nn2.bin (resumable)"},
     {"arena", cmdArena, "duplicate-dice games between two players (--a, --b, --games, --seed)"},
+    {"samples", cmdSamples, "self-play positions scored one roll deeper, for fit (resumable)"},
+    {"fit", cmdFit, "supervised refinement of nn1.bin and nn2.bin toward samples"},
 };
 
 void usage()
 {
     std::fprintf(stderr, "usage: kv2-ai COMMAND [options]\n");
-    for (const Command& c : commands) std::fprintf(stderr, "  %-6s %s\n", c.name, c.help);
+    for (const Command& c : commands) std::fprintf(stderr, "  %-7s %s\n", c.name, c.help);
 }
 
 }  // namespace
