@@ -290,9 +290,12 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
         aHid = sched.alphaHidden / norm;
     }
     alignas(64) double g[Net1Hidden];
+    const double floor = settings_.backpropFloor;
     for (int h = 0; h < H; ++h) {
         const double a = act.hidden[h];
-        g[h] = aHid * dOut * V[h] * 0.5 * (1.0 - a * a);
+        double v = V[h];
+        if (std::fabs(v) < floor) v = v < 0 ? -floor : floor;
+        g[h] = aHid * dOut * v * 0.5 * (1.0 - a * a);
         V[h] += aOut * dOut * a;
     }
     if (one) {

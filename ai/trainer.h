@@ -43,6 +43,12 @@ struct TrainerSettings {
     // present in the position, much as with a 0/1 encoding plus a bias, which
     // learns markedly faster from scratch than treating all inputs alike (1).
     double inactiveScale = 0.1;
+    // The first-layer step of a hidden unit is proportional to its output
+    // weight, so units whose output weight shrank early stay where they began
+    // and a few units end up doing all the work. Above 0, the backward pass
+    // treats an output weight smaller than this as this large (same sign):
+    // such units still learn a feature the output can then pick up.
+    double backpropFloor = 0.0;
     bool exactForward = false;  // judge candidates with full forward passes instead of incremental sums
     // Learn after every play toward the position's value averaged over all
     // 21 replies of the opponent, instead of lambda-returns along the game.

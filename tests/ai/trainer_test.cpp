@@ -156,3 +156,34 @@ TEST(Trainer, ExpectedValueAveragesTheOpponentsRolls)
     pos.pointOwner[13] = White;
     EXPECT_DOUBLE_EQ(t.expectedValue(pos), -(4.0 / 36.0) / 3.0);
 }
+
+TEST(Trainer, BackpropFloorLetsUnitsWithTinyOutputWeightsLearn)
+{
+    // Unit 0 has all but lost its output weight, unit 1 has a large one. With
+    // the floor, unit 0's first-layer step is the one it would get with an
+    // output weight of the floor; unit 1's step is untouched.
+    TrainerSettings plain = testSettings();
+    TrainerSettings floored = testSettings();
+    floored.backpropFloor = 0.1;
+    Trainer a(plain), b(floored);
+    a.initialise();
+    a.nets().V1[0] = -1e-4;
+    a.nets().V1[1] = 0.5;
+    b.nets() = a.nets();
+    auto before = std::make_unique<NeuralNets>(a.nets());
+    Position pos = startingPosition();
+    a.fitStep(pos, 0.9, 0.1, 0.3);
+    b.fitStep(pos, 0.9, 0.1, 0.3);
+    for (int unit : {0, 1}) {
+        double changeA = 0.0, changeB = 0.0;
+        for (int i = 0; i < NetInputs; ++i) {
+            changeA += std::fabs(a.nets().W1[i][unit] - before->W1[i][unit]);
+            changeB += std::fabs(b.nets().W1[i][unit] - before->W1[i][unit]);
+        }
+        ASSERT_GT(changeA, 0.0) << unit;
+        const double ratio = unit == 0 ? 0.1 / 1e-4 : 1.0;
+        EXPECT_NEAR(changeB / changeA, ratio, ratio * 1e-9) << unit;
+    }
+    // The output weights themselves learn as before.
+    EXPECT_EQ(a.nets().V1[0], b.nets().V1[0]);
+}

@@ -78,6 +78,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "initScale=" << s.initScale << "\n"
       << "hiddenInitScale=" << s.hiddenInitScale << "\n"
       << "inactiveScale=" << s.inactiveScale << "\n"
+      << "backpropFloor=" << s.backpropFloor << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
       << "pairs=" << (r.pairs ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
@@ -106,6 +107,7 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     num("initScale", s.initScale);
     num("hiddenInitScale", s.hiddenInitScale);
     num("inactiveScale", s.inactiveScale);
+    num("backpropFloor", s.backpropFloor);
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
     s.expectedTargets = expected != 0;
@@ -129,6 +131,7 @@ void usage()
         "                     initial weights of new runs: +-S (first layer: +-S x 4 / 14; the second\n"
         "                     option sets the first layer's S apart from the output layer's)\n"
         "  --inactive-scale C first-layer step factor for inputs at -1 (default 0.1; 1 treats all alike)\n"
+        "  --backprop-floor F first-layer steps as if output weights below F were F (default 0: exact)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
         "  --pairs            play games two at a time from the same weights, the second on another\n"
@@ -172,6 +175,7 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--init-scale") overrides["initScale"] = value("--init-scale");
         else if (a == "--hidden-init-scale") overrides["hiddenInitScale"] = value("--hidden-init-scale");
         else if (a == "--inactive-scale") overrides["inactiveScale"] = value("--inactive-scale");
+        else if (a == "--backprop-floor") overrides["backpropFloor"] = value("--backprop-floor");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
         else if (a == "--pairs") overrides["pairs"] = "1";
