@@ -37,6 +37,14 @@ void DiceStream::roll(int& a, int& b)
     b = die();
 }
 
+void DiceStream::rollForPly(int ply, int& a, int& b)
+{
+    if (ply == 0)
+        openingRoll(a, b);
+    else
+        roll(a, b);
+}
+
 bool RandomPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo&, Position& after)
 {
     collectCandidates(start, Black, dieA, dieB, *list_);
@@ -152,10 +160,7 @@ GameOutcome playGame(ArenaPlayer& first, ArenaPlayer& second, DiceStream& dice, 
     for (int ply = 0;; ++ply) {
         const int m = ply % 2;
         int a, b;
-        if (ply == 0)
-            dice.openingRoll(a, b);
-        else
-            dice.roll(a, b);
+        dice.rollForPly(ply, a, b);
         TurnInfo info;
         info.ownRolls = rolls[m];
         info.opponentRolls = rolls[1 - m];

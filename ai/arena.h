@@ -102,6 +102,8 @@ public:
     // The opening roll: two different dice.
     void openingRoll(int& a, int& b);
     void roll(int& a, int& b);
+    // The roll of a game's ply: the opening roll for ply 0, else a plain roll.
+    void rollForPly(int ply, int& a, int& b);
 
 private:
     int die();

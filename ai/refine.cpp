@@ -34,10 +34,7 @@ void sampleGame(Trainer& trainer, const SampleSettings& s, uint64_t game, Candid
     std::vector<std::pair<double, int>> ranked;
     for (int ply = 0;; ++ply) {
         int a, b;
-        if (ply == 0)
-            dice.openingRoll(a, b);
-        else
-            dice.roll(a, b);
+        dice.rollForPly(ply, a, b);
         collectCandidates(pos, Black, a, b, list);
         if (list.count == 0) {
             pos = mirrored(pos);

@@ -129,10 +129,7 @@ int Trainer::playGame(uint64_t game, const Schedule& sched, Worker& w)
     w.reward = 0.0;
     for (int ply = 0;; ++ply) {
         int a, b;
-        if (ply == 0)
-            dice.openingRoll(a, b);
-        else
-            dice.roll(a, b);
+        dice.rollForPly(ply, a, b);
         alignas(64) double before[NetInputs];
         fillNetInput(pos, before);
         BaseSums base;
