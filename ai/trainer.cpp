@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ai/arena.h"
+#include "ai/heuristics.h"
 
 namespace kv2 {
 
@@ -127,6 +128,7 @@ int Trainer::playGame(uint64_t game, const Schedule& sched, Worker& w)
     Position pos = startingPosition();
     w.count = 0;
     w.reward = 0.0;
+    int racePlies = 0;
     for (int ply = 0;; ++ply) {
         int a, b;
         dice.rollForPly(ply, a, b);
@@ -136,6 +138,13 @@ int Trainer::playGame(uint64_t game, const Schedule& sched, Worker& w)
         Position chosen;
         bool terminal = false;
         const double chosenValue = bestPlay(pos, before, base, a, b, chosen, terminal, w);
+        if (!terminal && settings_.heuristicRaces && canBreakContact(w)) {
+            // The last position learnt belongs to the opponent of this mover.
+            const uint64_t pliesBefore = w.plies;
+            w.reward = playRace(pos, ply, a, b, dice, game, w);
+            racePlies = static_cast<int>(w.plies - pliesBefore) - 1;
+            break;
+        }
         ++w.plies;
         if (terminal) {
             w.reward = chosenValue;
@@ -158,12 +167,13 @@ int Trainer::playGame(uint64_t game, const Schedule& sched, Worker& w)
             w.returns.resize(w.steps.size());
         }
         Step& step = w.steps[w.count++];
+        step.position = chosen;
         fillNetInput(chosen, step.input);
         step.net = netFor(chosen);
         step.value = chosenValue;
         pos = mirrored(chosen);
     }
-    const int plies = static_cast<int>(w.count + 1);
+    const int plies = static_cast<int>(w.count + 1) + racePlies;
     if (settings_.expectedTargets) w.count = 0;  // already learnt
     return plies;
 }
@@ -173,12 +183,16 @@ void Trainer::learnGame(Worker& w, const Schedule& sched)
     // lambda-returns, from the last position back: the successor of step t is
     // the opponent's position, whose value changes sign for the mover of t.
     const size_t count = w.count;
+    w.record.learnt.clear();
+    w.record.lastTarget = 0.0;
     if (count == 0) return;
     const double lambda = sched.lambda;
     w.returns[count - 1] = -w.reward;
     for (size_t t = count - 1; t-- > 0;)
         w.returns[t] = -((1.0 - lambda) * w.steps[t + 1].value + lambda * w.returns[t + 1]);
     for (size_t t = 0; t < count; ++t) learn(w.steps[t], w.returns[t], sched);
+    for (size_t t = 0; t < count; ++t) w.record.learnt.push_back(w.steps[t].position);
+    w.record.lastTarget = w.returns[count - 1];
     w.count = 0;
 }
 
@@ -218,6 +232,37 @@ double Trainer::bestPlay(const Position& pos, const double* before, BaseSums& ba
         }
     }
     return chosenValue;
+}
+
+bool Trainer::canBreakContact(const Worker& w) const
+{
+    PositionFeatures f;
+    SideState state;
+    for (int i = 0; i < w.list->count; ++i) {
+        computeFeatures(w.list->positions[i], Black, f, state);
+        if (f.contact == 0) return true;
+    }
+    return false;
+}
+
+double Trainer::playRace(Position pos, int ply, int a, int b, DiceStream& dice, uint64_t game, Worker& w) const
+{
+    if (!w.racer) w.racer = makePlayer("level3", *nets_);
+    w.racer->newGame(mixSeed(game ^ 0x5241434555ull));
+    double sign = 1.0;
+    for (;; ++ply) {
+        TurnInfo info;
+        info.ownRolls = ply / 2;
+        info.opponentRolls = (ply + 1) / 2;
+        info.beganGame = ply % 2 == 0;
+        Position after;
+        if (!w.racer->play(pos, a, b, info, after)) after = pos;
+        ++w.plies;
+        if (after.offBlack == 15) return sign * winPoints(after) / 3.0;
+        pos = mirrored(after);
+        sign = -sign;
+        dice.rollForPly(ply + 1, a, b);
+    }
 }
 
 double Trainer::expectedValue(const Position& afterMove)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/arena.h"
 #include "ai/candidates.h"
 #include "ai/neural_net.h"
 
@@ -53,6 +54,11 @@ struct TrainerSettings {
     // Learn after every play toward the position's value averaged over all
     // 21 replies of the opponent, instead of lambda-returns along the game.
     bool expectedTargets = false;
+    // Play every race the way level 3 does (the game's computer at level 3,
+    // whose heuristic race scores outweigh any net score, so it also breaks
+    // contact whenever one of its plays can): the nets then learn only
+    // positions with contact, valued by what level 3 actually goes on to do.
+    bool heuristicRaces = false;
 };
 
 // The learning schedule at a given game number.
@@ -90,11 +96,21 @@ public:
     // steps, by the same backward pass as the self-play learning.
     void fitStep(const Position& afterMove, double target, double alpha, double alphaHidden);
 
+    // The positions the last trainGame (or the first game of the last
+    // trainPair) learnt from, in the order played, each after its mover's
+    // play and seen from that mover; and the target of the last of them.
+    struct GameRecord {
+        std::vector<Position> learnt;
+        double lastTarget = 0.0;
+    };
+    const GameRecord& lastGame() const { return main_.record; }
+
     // Counters since construction.
     uint64_t plies = 0, evaluations = 0;
 
 private:
     struct Step {
+        Position position;
         double input[NetInputs];
         NetChoice net;
         double value;  // net value when chosen (or the exact result at the end)
@@ -112,6 +128,8 @@ private:
         size_t count = 0;
         double reward = 0.0;
         uint64_t plies = 0, evaluations = 0;
+        std::unique_ptr<ArenaPlayer> racer;  // level 3, for heuristicRaces
+        GameRecord record;
     };
     // Plays game `game` without changing the weights (except with expected
     // targets) and leaves its steps in `w`; returns the number of plies.
@@ -124,6 +142,13 @@ private:
     // value; `before` and `base` belong to `pos`. terminal: the play wins.
     double bestPlay(const Position& pos, const double* before, BaseSums& base, int a, int b, Position& chosen,
                     bool& terminal, Worker& w) const;
+    // With heuristicRaces: true when one of the plays for the roll from
+    // `pos` (already collected in w.list) leaves no contact.
+    bool canBreakContact(const Worker& w) const;
+    // Plays the game on from `pos` (Black to move with the roll a-b, then
+    // dice from `dice`) with level 3 for both sides; returns the result in
+    // points / 3 for the side to move in `pos`.
+    double playRace(Position pos, int ply, int a, int b, DiceStream& dice, uint64_t game, Worker& w) const;
     double expectedValue(const Position& afterMove, Worker& w) const;
     void collectCounters(Worker& w);
 

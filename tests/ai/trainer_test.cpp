@@ -9,6 +9,7 @@
 #include <random>
 
 #include "ai/arena.h"
+#include "ai/heuristics.h"
 
 using namespace kv2;
 
@@ -186,4 +187,56 @@ TEST(Trainer, BackpropFloorLetsUnitsWithTinyOutputWeightsLearn)
     }
     // The output weights themselves learn as before.
     EXPECT_EQ(a.nets().V1[0], b.nets().V1[0]);
+}
+
+TEST(Trainer, HeuristicRacesLearnOnlyContactAndTheRaceResult)
+{
+    // With heuristicRaces every race is left to level 3 and only positions
+    // with contact are learnt; the last of them learns the game's result,
+    // whichever side won it. Without, races are learnt too.
+    auto hasContact = [](const Position& p) {
+        PositionFeatures f;
+        SideState state;
+        computeFeatures(p, Black, f, state);
+        return f.contact == 1;
+    };
+    for (bool races : {false, true}) {
+        TrainerSettings s = testSettings();
+        s.heuristicRaces = races;
+        Trainer t(s);
+        t.initialise();
+        int noContact = 0, playedOn = 0;
+        for (uint64_t g = 0; g < 40; ++g) {
+            const int plies = t.trainGame(g);
+            const Trainer::GameRecord& r = t.lastGame();
+            ASSERT_FALSE(r.learnt.empty());
+            const int learnt = static_cast<int>(r.learnt.size());
+            for (const Position& p : r.learnt) noContact += hasContact(p) ? 0 : 1;
+            if (plies > learnt + 1) ++playedOn;
+            // Ply learnt - 1 made the last learnt position, ply plies - 1 won.
+            const bool sameSide = (plies - learnt) % 2 == 0;
+            const double size = std::fabs(r.lastTarget) * 3.0;
+            EXPECT_TRUE(std::fabs(size - 1) < 1e-12 || std::fabs(size - 2) < 1e-12 || std::fabs(size - 3) < 1e-12)
+                << "game " << g << " target " << r.lastTarget;
+            EXPECT_EQ(r.lastTarget > 0, sameSide) << "game " << g;
+        }
+        if (races) {
+            EXPECT_EQ(noContact, 0);
+            EXPECT_GT(playedOn, 10);  // most games end in a race
+        } else {
+            EXPECT_GT(noContact, 0);
+            EXPECT_EQ(playedOn, 0);
+        }
+    }
+
+    // Each game of a pair has a level-3 player of its own: the thread changes nothing.
+    TrainerSettings s = testSettings();
+    s.heuristicRaces = true;
+    Trainer sequential(s), threaded(s);
+    sequential.initialise();
+    threaded.initialise();
+    for (uint64_t g = 0; g < 10; g += 2) {
+        ASSERT_EQ(sequential.trainPair(g, false), threaded.trainPair(g, true));
+    }
+    EXPECT_EQ(maxDifference(sequential.nets(), threaded.nets()), 0.0);
 }

@@ -80,6 +80,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "inactiveScale=" << s.inactiveScale << "\n"
       << "backpropFloor=" << s.backpropFloor << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
+      << "heuristicRaces=" << (s.heuristicRaces ? 1 : 0) << "\n"
       << "pairs=" << (r.pairs ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
@@ -111,6 +112,9 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     double expected = s.expectedTargets ? 1 : 0;
     num("expectedTargets", expected);
     s.expectedTargets = expected != 0;
+    double races = s.heuristicRaces ? 1 : 0;
+    num("heuristicRaces", races);
+    s.heuristicRaces = races != 0;
     double pairs = r.pairs ? 1 : 0;
     num("pairs", pairs);
     r.pairs = pairs != 0;
@@ -134,6 +138,8 @@ void usage()
         "  --backprop-floor F first-layer steps as if output weights below F were F (default 0: exact)\n"
         "  --expected-targets learn after every play toward its value averaged over the 21 replies\n"
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
+        "  --heuristic-races  play every race as level 3 does (its heuristics, breaking contact whenever\n"
+        "                     it can) and learn only positions with contact (--net-races undoes it)\n"
         "  --pairs            play games two at a time from the same weights, the second on another\n"
         "                     core, then learn from both (kept in the state file; --single undoes it)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
@@ -178,6 +184,8 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--backprop-floor") overrides["backpropFloor"] = value("--backprop-floor");
         else if (a == "--expected-targets") overrides["expectedTargets"] = "1";
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
+        else if (a == "--heuristic-races") overrides["heuristicRaces"] = "1";
+        else if (a == "--net-races") overrides["heuristicRaces"] = "0";
         else if (a == "--pairs") overrides["pairs"] = "1";
         else if (a == "--single") overrides["pairs"] = "0";
         else if (a == "--exact-forward") exactForward = true;
