@@ -32,6 +32,12 @@ __attribute__((target_clones("avx2", "default"))) void addRow(double* sums, cons
     for (int h = 0; h < H; ++h) sums[h] += d * row[h];
 }
 
+// row += x * g: one input row's share of a first-layer step.
+__attribute__((target_clones("avx2", "default"))) void addScaled(double* row, const double* g, double x, int H)
+{
+    for (int h = 0; h < H; ++h) row[h] += g[h] * x;
+}
+
 }  // namespace
 
 // Judges a candidate from the first-layer sums of the position before the
@@ -340,19 +346,7 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
         g[h] = aHid * dOut * v * 0.5 * (1.0 - a * a);
         V[h] += aOut * dOut * a;
     }
-    if (one) {
-        for (int i = 0; i < NetInputs; ++i) {
-            const double x = scaled[i];
-            double* w = nets_->W1[i];
-            for (int h = 0; h < Net1Hidden; ++h) w[h] += g[h] * x;
-        }
-    } else {
-        for (int i = 0; i < NetInputs; ++i) {
-            const double x = scaled[i];
-            double* w = nets_->W2[i];
-            for (int h = 0; h < Net2Hidden; ++h) w[h] += g[h] * x;
-        }
-    }
+    for (int i = 0; i < NetInputs; ++i) addScaled(one ? nets_->W1[i] : nets_->W2[i], g, scaled[i], H);
 }
 
 }  // namespace kv2
