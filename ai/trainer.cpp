@@ -311,7 +311,7 @@ void Trainer::learn(const Step& step, double target, const Schedule& sched)
     NetActivations act;
     const double y = forwardNet(*nets_, step.net, step.input, act);
     const double delta = target - y;
-    const double dOut = delta * 0.5 * (1.0 - y * y);
+    const double dOut = settings_.crossEntropy ? delta * 0.5 : delta * 0.5 * (1.0 - y * y);
     const bool one = step.net == NetChoice::Net1;
     const int H = one ? Net1Hidden : Net2Hidden;
     double* V = one ? nets_->V1 : nets_->V2;

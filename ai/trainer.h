@@ -59,6 +59,11 @@ struct TrainerSettings {
     // contact whenever one of its plays can): the nets then learn only
     // positions with contact, valued by what level 3 actually goes on to do.
     bool heuristicRaces = false;
+    // Output step without the sigmoid's slope (1 - y^2): the gradient of the
+    // cross-entropy between (y + 1) / 2 and (target + 1) / 2 rather than of
+    // the squared error, so that positions the net already judges near a
+    // sure win or loss (gammons among them) still move it.
+    bool crossEntropy = false;
 };
 
 // The learning schedule at a given game number.

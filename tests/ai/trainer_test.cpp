@@ -189,6 +189,43 @@ TEST(Trainer, BackpropFloorLetsUnitsWithTinyOutputWeightsLearn)
     EXPECT_EQ(a.nets().V1[0], b.nets().V1[0]);
 }
 
+TEST(Trainer, CrossEntropyStepsDropOnlyTheOutputSlope)
+{
+    // A net that already judges the position a near-sure win: the squared
+    // error's step is damped by 1 - y^2, the cross-entropy's is not, and
+    // every weight's step differs by exactly that factor.
+    TrainerSettings squared = testSettings();
+    TrainerSettings entropy = testSettings();
+    entropy.crossEntropy = true;
+    Trainer a(squared), b(entropy);
+    a.initialise();
+    const Position pos = startingPosition();
+    alignas(64) double input[NetInputs];
+    fillNetInput(pos, input);
+    NetActivations act;
+    // Scale the output weights so that the output sum is 2.9 (y about 0.9).
+    const double y0 = forwardNet(a.nets(), netFor(pos), input, act);
+    const double scale = 2.9 / (2.0 * std::atanh(y0));
+    for (double& v : a.nets().V1) v *= scale;
+    const double y = forwardNet(a.nets(), netFor(pos), input, act);
+    ASSERT_NEAR(y, std::tanh(1.45), 1e-9);
+    b.nets() = a.nets();
+    auto before = std::make_unique<NeuralNets>(a.nets());
+    const double target = -1.0;
+    a.fitStep(pos, target, 0.1, 0.3);
+    b.fitStep(pos, target, 0.1, 0.3);
+    const double factor = 1.0 / (1.0 - y * y);
+    for (int h = 0; h < Net1Hidden; h += 9) {
+        const double dA = a.nets().V1[h] - before->V1[h];
+        const double dB = b.nets().V1[h] - before->V1[h];
+        ASSERT_NE(dA, 0.0) << h;
+        EXPECT_NEAR(dB / dA, factor, factor * 1e-9) << h;
+        const double wA = a.nets().W1[0][h] - before->W1[0][h];
+        const double wB = b.nets().W1[0][h] - before->W1[0][h];
+        EXPECT_NEAR(wB / wA, factor, factor * 1e-6) << h;
+    }
+}
+
 TEST(Trainer, HeuristicRacesLearnOnlyContactAndTheRaceResult)
 {
     // With heuristicRaces every race is left to level 3 and only positions

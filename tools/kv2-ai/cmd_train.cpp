@@ -81,6 +81,7 @@ std::string stateText(const TrainerSettings& s, const RunState& r)
       << "backpropFloor=" << s.backpropFloor << "\n"
       << "expectedTargets=" << (s.expectedTargets ? 1 : 0) << "\n"
       << "heuristicRaces=" << (s.heuristicRaces ? 1 : 0) << "\n"
+      << "crossEntropy=" << (s.crossEntropy ? 1 : 0) << "\n"
       << "pairs=" << (r.pairs ? 1 : 0) << "\n"
       << "bestPpg=" << r.bestPpg << "\n"
       << "bestGames=" << r.bestGames << "\n";
@@ -115,6 +116,9 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     double races = s.heuristicRaces ? 1 : 0;
     num("heuristicRaces", races);
     s.heuristicRaces = races != 0;
+    double ce = s.crossEntropy ? 1 : 0;
+    num("crossEntropy", ce);
+    s.crossEntropy = ce != 0;
     double pairs = r.pairs ? 1 : 0;
     num("pairs", pairs);
     r.pairs = pairs != 0;
@@ -140,6 +144,8 @@ void usage()
         "  --lambda-returns   learn toward lambda-returns at the end of each game (the default)\n"
         "  --heuristic-races  play every race as level 3 does (its heuristics, breaking contact whenever\n"
         "                     it can) and learn only positions with contact (--net-races undoes it)\n"
+        "  --cross-entropy    output step without the sigmoid's slope (cross-entropy; --squared-error\n"
+        "                     undoes it)\n"
         "  --pairs            play games two at a time from the same weights, the second on another\n"
         "                     core, then learn from both (kept in the state file; --single undoes it)\n"
         "  --checkpoint N     write weights and state every N games (default 5000)\n"
@@ -186,6 +192,8 @@ int cmdTrain(int argc, char** argv)
         else if (a == "--lambda-returns") overrides["expectedTargets"] = "0";
         else if (a == "--heuristic-races") overrides["heuristicRaces"] = "1";
         else if (a == "--net-races") overrides["heuristicRaces"] = "0";
+        else if (a == "--cross-entropy") overrides["crossEntropy"] = "1";
+        else if (a == "--squared-error") overrides["crossEntropy"] = "0";
         else if (a == "--pairs") overrides["pairs"] = "1";
         else if (a == "--single") overrides["pairs"] = "0";
         else if (a == "--exact-forward") exactForward = true;
