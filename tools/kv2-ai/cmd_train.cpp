@@ -94,6 +94,11 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
         auto it = kv.find(key);
         if (it != kv.end()) v = std::strtod(it->second.c_str(), nullptr);
     };
+    auto flag = [&num](const char* key, bool& v) {
+        double d = v ? 1 : 0;
+        num(key, d);
+        v = d != 0;
+    };
     auto u64 = [&kv](const char* key, uint64_t& v) {
         auto it = kv.find(key);
         if (it != kv.end()) v = std::strtoull(it->second.c_str(), nullptr, 10);
@@ -110,18 +115,10 @@ void applyKeyValues(const KeyValues& kv, TrainerSettings& s, RunState& r)
     num("hiddenInitScale", s.hiddenInitScale);
     num("inactiveScale", s.inactiveScale);
     num("backpropFloor", s.backpropFloor);
-    double expected = s.expectedTargets ? 1 : 0;
-    num("expectedTargets", expected);
-    s.expectedTargets = expected != 0;
-    double races = s.heuristicRaces ? 1 : 0;
-    num("heuristicRaces", races);
-    s.heuristicRaces = races != 0;
-    double ce = s.crossEntropy ? 1 : 0;
-    num("crossEntropy", ce);
-    s.crossEntropy = ce != 0;
-    double pairs = r.pairs ? 1 : 0;
-    num("pairs", pairs);
-    r.pairs = pairs != 0;
+    flag("expectedTargets", s.expectedTargets);
+    flag("heuristicRaces", s.heuristicRaces);
+    flag("crossEntropy", s.crossEntropy);
+    flag("pairs", r.pairs);
     num("bestPpg", r.bestPpg);
     u64("bestGames", r.bestGames);
 }
