@@ -170,7 +170,7 @@ int Game::pointOfImage(Side side, int sprite) const
 
 void Game::tablanoua()
 {
-    busy = true;
+    BusyHold hold(busy);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
     view_.clearDice();
     hideHintDots();
@@ -196,7 +196,6 @@ void Game::tablanoua()
     analizafazatu();
     calculpunctaj();
     gameNumber = gameNumber == 255 ? 1 : static_cast<uint8_t>(gameNumber + 1);
-    busy = false;
 }
 
 void Game::saveTurnSnapshot()
@@ -219,7 +218,7 @@ void Game::saveTurnSnapshot()
 
 void Game::relayout(bool side)
 {
-    busy = true;
+    BusyHold hold(busy);
     if (!side) colourSet = colourSet >= 3 ? 1 : static_cast<uint8_t>(colourSet + 1);
     if (side) hideHintDots();
     uint8_t count[25], owner[25];
@@ -245,7 +244,6 @@ void Game::relayout(bool side)
     for (int i = 0; i < barB; ++i) adnegrubar();
     if (side) calculpunctaj();
     view_.setGhostPass(true);
-    busy = false;
 }
 
 void Game::relayoutSide()

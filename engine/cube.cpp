@@ -7,10 +7,25 @@ namespace kv2 {
 
 void Game::afiscub()
 {
-    bool wasBusy = busy;
-    busy = true;
+    BusyHold hold(busy, BusyHold::Restore);
     view_.showCube(cubeValue, cubeOwner);
-    busy = wasBusy;
+}
+
+void Game::acceptDouble(Side newOwner)
+{
+    cubeValue = static_cast<uint8_t>(cubeValue * 2);
+    cubeOwner = newOwner;
+    afiscub();
+}
+
+void Game::winGame(Side winner, bool byRefusedDouble)
+{
+    if (winner == White)
+        pipWhite = 0;
+    else
+        pipBlack = 0;
+    doubleRefused = byRefusedDouble;
+    terminare();
 }
 
 bool Game::crawfordTest() const
@@ -61,15 +76,11 @@ void Game::Image3Click()
             eroare();
         } else if (r == 3) {
             mesaj(KindCube, "Your doubling proposal", "was accepted!", false);
-            cubeValue = static_cast<uint8_t>(cubeValue * 2);
-            cubeOwner = Black;
-            afiscub();
+            acceptDouble(Black);
             pasiconectat();
         } else if (r == 4) {
             mesaj(KindCube, "Your doubling proposal", "was refused!", false);
-            pipWhite = 0;
-            doubleRefused = true;
-            terminare();
+            winGame(White, true);
         }
         return;
     }
@@ -84,17 +95,10 @@ void Game::personDoublesLocally()
     if (!whiteDoubles && !blackDoubles) return;
     const char* line1 = whiteDoubles ? "White player wants to double." : "Black player wants to double.";
     if (mesaj(KindCube, line1, "Do you accept?", true)) {
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = whiteDoubles ? Black : White;
-        afiscub();
+        acceptDouble(whiteDoubles ? Black : White);
         pasi2();
     } else {
-        if (whiteDoubles)
-            pipWhite = 0;
-        else
-            pipBlack = 0;
-        doubleRefused = true;
-        terminare();
+        winGame(whiteDoubles ? White : Black, true);
     }
 }
 
@@ -106,15 +110,11 @@ void Game::raspuns_pc_la_dublaj()
     if (e < 100 || optAlwaysAccept) {
         mesaj(KindCube, "Your doubling proposal", optAlwaysAccept ? "is always accepted!" : "was accepted!",
               false);
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = Black;
-        afiscub();
+        acceptDouble(Black);
         pasi2();
     } else {
         mesaj(KindCube, "Your doubling proposal", "was refused!", false);
-        pipWhite = 0;
-        doubleRefused = true;
-        terminare();
+        winGame(White, true);
     }
 }
 
@@ -128,9 +128,7 @@ void Game::computerOffersDouble()
     if (turnsWhite < 3 || turnsBlack < 3) return;
     if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {
         doubleRefused = false;
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = White;
-        afiscub();
+        acceptDouble(White);
     } else {
         doubleRefused = true;
         pipBlack = 0;

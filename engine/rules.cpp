@@ -245,7 +245,7 @@ void Game::humanMove(Side side, int triangle, Button button)
         pasi();
         return;
     }
-    busy = true;
+    BusyHold hold(busy);
     auto target = [&](int d) { return side == White ? whiteTarget(triangle, d) : blackTarget(triangle, d); };
     int die = pickDie(button != Button::Left);
     TargetCode code = target(die);
@@ -255,18 +255,17 @@ void Game::humanMove(Side side, int triangle, Button button)
     }
     if (code == TargetIllegal) {
         sound(Sound::Error);
-        busy = false;
         return;
     }
     executeMove(side, triangleOfPoint[triangle], die, code, true);
     afterMove();
-    busy = false;
+    hold.release();
     if (side == White) view_.refreshHintsAtMouse();
 }
 
 void Game::humanEnter(Side side, Button button)
 {
-    busy = true;
+    BusyHold hold(busy);
     auto target = [&](int d) { return side == White ? whiteEntryTarget(d) : blackEntryTarget(d); };
     int die = pickDie(button != Button::Left);
     TargetCode code = target(die);
@@ -276,12 +275,11 @@ void Game::humanEnter(Side side, Button button)
     }
     if (code == TargetIllegal || code == TargetBearOff) {
         sound(Sound::Error);
-        busy = false;
         return;
     }
     executeEntry(side, die, code, true);
     afterMove();
-    busy = false;
+    hold.release();
     if (side == White) {
         if (pos.barWhite > 0)
             showEntryHintDots();
@@ -386,7 +384,7 @@ void Game::boardPressed(int triangle, Button button)
 void Game::refacfast()
 {
     view_.setGhostPass(false);
-    busy = true;
+    BusyHold hold(busy);
     cubeValue = snap.snapCubeValue;
     cubeOwner = snap.snapCubeOwner;
     afiscub();
@@ -435,7 +433,7 @@ void Game::refacfast()
         }
     }
     afterMove();
-    busy = false;
+    hold.release();
     view_.refreshHintsAtMouse();
     view_.setGhostPass(true);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();

@@ -875,8 +875,7 @@ void BoardWindow::fullRedraw(const std::function<void()>& change)
 
 void BoardWindow::vizibile(bool skinChanged)
 {
-    const bool wasBusy = state_->busy;
-    state_->busy = true;
+    BusyHold hold(state_->busy, BusyHold::Restore);
     if (skinChanged) {
         fullRedraw([this] {
             update();
@@ -891,7 +890,7 @@ void BoardWindow::vizibile(bool skinChanged)
                 clearDice();
             }
         });
-        state_->busy = true;  // the engine's operations above clear it at their end
+        hold.renew();  // the engine's operations above clear it at their end
     }
     pointNumbersVisible_ = state_->optBarNumbers;
     if (!state_->optBarDots)
@@ -902,7 +901,6 @@ void BoardWindow::vizibile(bool skinChanged)
     if (windows_.applyClockVisibility) windows_.applyClockVisibility();
     update();
     processEvents();
-    state_->busy = wasBusy;
 }
 
 // --- Menu commands ---

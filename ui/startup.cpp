@@ -152,13 +152,12 @@ void Program::createBoardAndGame()
     loadSettings(*game_, options_.programDir);
     game_->seedGenerators();
     game_->stat();
-    game_->busy = true;
+    BusyHold hold(game_->busy);
     game_->setv();
     board_->setGame(game_.get());
     game_->cubeValue = 1;
     game_->cubeOwner = Black;
     game_->afiscub();
-    game_->busy = false;
 }
 
 void Program::connectWindows()
