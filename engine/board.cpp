@@ -186,9 +186,7 @@ void Game::tablanoua()
     for (const Stack& s : black)
         for (int i = 0; i < s.count; ++i) adnegru(triangleOfPoint[s.point]);
     view_.setGhostPass(true);
-    cubeValue = 1;
-    cubeOwner = Black;
-    afiscub();
+    centreCube();
     lastGamePoints = 0;
     phaseWhite = phaseBlack = PhaseNormal;
     pos.offWhite = pos.offBlack = pos.barWhite = pos.barBlack = 0;

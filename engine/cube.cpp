@@ -11,6 +11,13 @@ void Game::afiscub()
     view_.showCube(cubeValue, cubeOwner);
 }
 
+void Game::centreCube()
+{
+    cubeValue = 1;
+    cubeOwner = Black;
+    afiscub();
+}
+
 void Game::acceptDouble(Side newOwner)
 {
     cubeValue = static_cast<uint8_t>(cubeValue * 2);

@@ -4,8 +4,11 @@
 // Game never draws, sounds or waits by itself: every picture change, message,
 // sound and pause goes through the GameView. It never reads anything back from
 // the screen either, so the state here is the only truth. Every operation that
-// rolls, animates or lets the computer play holds `busy` while it runs; the
-// press handlers return at once while `busy` (or the network hourglass) is on.
+// rolls, animates or lets the computer play holds `busy` (through a BusyHold,
+// its only writer) while it runs; the press handlers return at once while
+// `busy` (or the network hourglass) is on. Layers above change the state
+// through these operations; they write outright only the parts they own
+// (see game_state.h) and the options the settings dialog sets.
 // Invariants: for each side, checkers on points + bar + borne off = 15; every
 // checker on a point or on the bar owns exactly one picture number of its
 // colour, and a new checker takes the lowest free one.
@@ -169,6 +172,7 @@ public:
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
     bool crawfordTest() const;    // this game is the Crawford game
+    void centreCube();                 // the cube back to 1 in the middle, shown
     void acceptDouble(Side newOwner);  // the cube doubles and goes to the side that took it
     // The game ends in favour of winner (its pip count reads 0), by a refused
     // double or not, and is scored.

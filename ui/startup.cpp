@@ -155,9 +155,7 @@ void Program::createBoardAndGame()
     BusyHold hold(game_->busy);
     game_->setv();
     board_->setGame(game_.get());
-    game_->cubeValue = 1;
-    game_->cubeOwner = Black;
-    game_->afiscub();
+    game_->centreCube();
 }
 
 void Program::connectWindows()
