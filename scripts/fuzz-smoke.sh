@@ -12,7 +12,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 seconds="${FUZZ_SECONDS:-30}"
-targets=(settings_fuzz saved_game_fuzz frame_fuzz)
+targets=(settings_fuzz saved_game_fuzz frame_fuzz weights_fuzz)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKV2_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
