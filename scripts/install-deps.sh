@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest
   qt6-qpa-plugins
   clang
-  xvfb xauth xdotool
+  xvfb xauth xdotool python3
 )
 
 missing=()
