@@ -3,16 +3,17 @@
 // them. The files must load exactly as the same bytes decoded in memory, and
 // whatever the weights (NaN and infinities included), every score must stay
 // within the range the search expects.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "ai/neural_net.h"
-#include "engine/file_access.h"
 
 using namespace kv2;
 
@@ -25,12 +26,29 @@ void check(bool ok)
 
 const std::string& folder()
 {
+    // In memory where the system offers a folder there: on a disk, each
+    // rewrite of a file waits for the disk.
     static const std::string dir = [] {
-        char pattern[] = "/tmp/kv2-weights-fuzz-XXXXXX";
-        check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern) + "/";
+        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kv2-weights-fuzz-XXXXXX"
+                                                            : "/tmp/kv2-weights-fuzz-XXXXXX";
+        check(mkdtemp(pattern.data()) != nullptr);
+        static std::string made = pattern;
+        std::atexit([] {
+            for (const char* name : {"/nn1.bin", "/nn2.bin"}) std::remove((made + name).c_str());
+            ::rmdir(made.c_str());
+        });
+        return pattern + "/";
     }();
     return dir;
+}
+
+// A plain write: the game's own writer flushes to the disk on every call.
+void writeFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    check(fd >= 0);
+    check(::write(fd, data, size) == static_cast<ssize_t>(size));
+    ::close(fd);
 }
 
 Position put(Position pos, int p, int n, Side s)
@@ -67,8 +85,8 @@ const Position& bearOffPosition()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const size_t half = size / 2;
-    check(replaceFileContents(folder() + "nn1.bin", data, half));
-    check(replaceFileContents(folder() + "nn2.bin", data + half, size - half));
+    writeFile(folder() + "nn1.bin", data, half);
+    writeFile(folder() + "nn2.bin", data + half, size - half);
 
     auto fromFiles = std::make_unique<NeuralNets>();
     const bool complete = loadNets(*fromFiles, folder());
