@@ -1,5 +1,6 @@
 #include "engine/file_access.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -80,10 +81,15 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std
 {
     const int fd = openRegularFileForReading(path);
     if (fd < 0) return std::nullopt;
-    std::vector<uint8_t> bytes(maxBytes);
+    // Room for the size the file has now, grown if it turns out longer; the
+    // limit is never passed whatever the file claims.
+    struct stat st;
+    const std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::vector<uint8_t> bytes(std::min(maxBytes, std::max<std::size_t>(size, 4096)));
     std::size_t got = 0;
     while (got < maxBytes) {
-        const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+        if (got == bytes.size()) bytes.resize(std::min(maxBytes, 2 * bytes.size()));
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the end, or an error that ends the file here
         got += static_cast<std::size_t>(n);
