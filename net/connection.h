@@ -30,7 +30,7 @@
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "net/frame.h"
-#include "ui/connection_control.h"
+#include "net/connection_control.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -129,9 +129,6 @@ public:
     bool rxLamp() const { return rxLamp_; }
     bool lampsShown() const { return lampsShown_; }
 
-    // Waits that long with events flowing (the real program's wait, also in tests).
-    static void pause(int ms);
-
     // isip: a dotted IPv4 address of four decimal parts 0..255, 7..15 characters.
     static bool isip(const std::string& text);
 
@@ -144,7 +141,7 @@ signals:
     void connectedChanged(bool connected);
     // A chat line arrived (already cleaned of control characters and logged).
     void chatReceived(const QString& text);
-    // The hourglass pointer came on or went off.
+    // The hourglass pointer came on or went off (the user interface shows it).
     void hourglassChanged(bool on);
     // A response arrived (wakes the wait at once).
     void responseArrived();

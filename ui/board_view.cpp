@@ -1,15 +1,14 @@
 #include "ui/board_view.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include "engine/game.h"
+#include "net/event_wait.h"
 #include "ui/artwork.h"
 #include "ui/board_geometry.h"
 #include "ui/compositing.h"
@@ -592,14 +591,7 @@ BoardView::ElementInfo BoardView::elementAt(QPoint p) const
 
 void BoardView::delay(int ms)
 {
-    const int scaled = int(ms * config_.timeScale);
-    if (scaled <= 0) {
-        processEvents();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(scaled, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitWithEvents(int(ms * config_.timeScale));
 }
 
 void BoardView::processEvents()
