@@ -248,7 +248,7 @@ void Game::terminare()
     gameActive = false;
 }
 
-void Game::stat()
+void Game::resetStatistics()
 {
     avgDiceWhite = avgDiceBlack = 0;
     doublesWhite = doublesBlack = 0;
