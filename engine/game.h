@@ -153,7 +153,7 @@ public:
 
     // --- Cube (cube.cpp) ---
     void afiscub();               // shows the cube
-    void cubeClicked();           // Image3Click: a person offers a double (cube press or "D")
+    void cubePressed();           // Image3Click: a person offers a double (cube press or "D")
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
     bool crawfordTest() const;    // this game is the Crawford game
@@ -161,7 +161,7 @@ public:
     // --- Scoring (scoring.cpp) ---
     void calculpunctaj();     // pips, chances, counters; ends the game when a pip count is 0
     void terminare();         // ends and scores the game
-    void resetStatistics();   // stat: resets the per-game statistics
+    void resetGameStatistics();   // stat: resets the per-game statistics
     void resetGameScores();   // settings dialog: "Games"
     void resetMatchScores();  // settings dialog: "Matches"
     // The result line of the last finished game, e.g. "gammon, cube x2, 4 p.".

@@ -673,7 +673,7 @@ void BoardView::mousePressEvent(QMouseEvent* event)
             game_->boardPressed(0, button);
             break;
         case ElementKind::Cube:
-            if (event->button() == Qt::LeftButton) game_->cubeClicked();
+            if (event->button() == Qt::LeftButton) game_->cubePressed();
             break;
         default:
             game_->boardPressed(cetriu(p.x(), p.y()), button);
