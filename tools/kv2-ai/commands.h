@@ -8,3 +8,5 @@ int cmdTrain(int argc, char** argv);  // self-play training of the two nets
 int cmdArena(int argc, char** argv);  // duplicate-dice matches between players
 int cmdSamples(int argc, char** argv);  // self-play positions with looked-ahead values
 int cmdFit(int argc, char** argv);      // supervised refinement of the nets on such positions
+int cmdRollout(int argc, char** argv);  // level-3 rollouts of position lines
+int cmdLabel(int argc, char** argv);    // rollout labels for supervised training

@@ -20,6 +20,8 @@ const Command commands[] = {
     {"arena", cmdArena, "duplicate-dice games between two players (--a, --b, --games, --seed)"},
     {"samples", cmdSamples, "self-play positions scored one roll deeper, for fit (resumable)"},
     {"fit", cmdFit, "supervised refinement of nn1.bin and nn2.bin toward samples"},
+    {"rollout", cmdRollout, "cubeless level-3 rollouts of position lines, with standard errors"},
+    {"label", cmdLabel, "rollout labels of close self-play decisions, in the background (resumable)"},
 };
 
 void usage()
