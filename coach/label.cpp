@@ -205,4 +205,14 @@ bool appendLabel(const std::string& path, const LabelRecord& r)
     return std::fclose(f) == 0 && ok;
 }
 
+void splitLabels(const std::vector<LabelRecord>& records, double holdout, std::vector<RefineSample>& fit,
+                 std::vector<RefineSample>& check)
+{
+    const uint64_t threshold = static_cast<uint64_t>(std::max(0.0, std::min(1.0, holdout)) * 1048576.0);
+    for (const LabelRecord& r : records) {
+        const bool held = (mixSeed(0x4E1Dull + r.game) >> 44) < threshold;
+        (held ? check : fit).push_back({r.pos, r.value});
+    }
+}
+
 }  // namespace kv2

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "coach/refine.h"
 #include "coach/rollout.h"
 #include "engine/position.h"
 
@@ -72,5 +73,12 @@ bool prepareLabelFile(const std::string& path, uint64_t firstGame, LabelResume& 
 
 // Appends one record and flushes it to the file; false on an I/O error.
 bool appendLabel(const std::string& path, const LabelRecord& r);
+
+// The records as fitting samples, split by game: about `holdout` of the games
+// (chosen by a hash of the game number) are kept out for checking, the rest
+// are to be fitted. Whole games go one way or the other, since the positions
+// of one game are too alike to check each other.
+void splitLabels(const std::vector<LabelRecord>& records, double holdout, std::vector<RefineSample>& fit,
+                 std::vector<RefineSample>& check);
 
 }  // namespace kv2

@@ -1,4 +1,4 @@
-// Rollouts against values known exactly, and the label file's resumption.
+// Rollouts against values known exactly; the labeller, its file and its resumption; the supervised fit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,6 +84,27 @@ private:
     std::unique_ptr<LevelPlayer> player_;
     std::map<std::string, double> memo_;
 };
+
+// The build puts every program into one folder: kv2-ai sits beside this test.
+std::string toolPath()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./x");
+    return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (!f) return bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
 
 struct TempDir {
     std::filesystem::path path;
@@ -282,4 +303,73 @@ TEST(Label, GamesOfferTheSamePositionsEveryTime)
         EXPECT_EQ(first[k].rolloutSeed, first[k + 1].rolloutSeed);
         EXPECT_FALSE(samePosition(first[k].pos, first[k + 1].pos));
     }
+}
+
+// Stopped after a few positions, with part of a record written, and started
+// again, the labeller writes exactly what one uninterrupted run writes; with
+// other settings it refuses to continue the folder.
+TEST(Label, CommandResumesExactlyAfterAStop)
+{
+    TempDir dir;
+    const std::string base = dir.path.string() + "/";
+    auto run = [&](const std::string& out, int positions, const std::string& extra = "") {
+        const std::string cmd = toolPath() + " label --out " + base + out + " --net-dir " + dataDir() +
+                                " --trials 3 --depth 3 --seed 4 --positions " + std::to_string(positions) + extra +
+                                " > /dev/null 2>&1";
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(run("whole", 7), 0);
+    ASSERT_EQ(run("parts", 4), 0);
+    {
+        std::FILE* f = std::fopen((base + "parts/labels.bin").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fwrite("half a record", 1, 13, f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(run("parts", 3), 0);
+    const std::string whole = fileBytes(base + "whole/labels.bin");
+    EXPECT_EQ(whole.size(), 7 * LabelRecordSize);
+    EXPECT_EQ(fileBytes(base + "parts/labels.bin"), whole);
+    EXPECT_NE(run("parts", 1, " --depth 4"), 0);
+    EXPECT_EQ(fileBytes(base + "parts/labels.bin"), whole);
+}
+
+// train --supervised, on labels whose values come from a known change of the
+// committed nets (output weights halved): the fitted nets come closer to the
+// values of held-out games they never saw.
+TEST(Label, SupervisedFitLowersTheHeldOutError)
+{
+    auto nets = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    auto teacher = std::make_unique<NeuralNets>(*nets);
+    for (double& v : teacher->V1) v *= 0.5;
+    for (double& v : teacher->V2) v *= 0.5;
+    TempDir dir;
+    const std::string labels = (dir.path / "labels.bin").string();
+    std::vector<LabelRecord> records;
+    LabelSettings s;
+    for (uint64_t g = 0; g < 60; ++g) {
+        std::vector<LabelItem> items;
+        labelItemsOfGame(*nets, s, g, items);
+        for (const LabelItem& item : items) {
+            LabelRecord r;
+            r.pos = item.pos;
+            r.game = static_cast<uint32_t>(g);
+            r.value = static_cast<float>(netOutput(*teacher, item.pos));
+            records.push_back(r);
+            ASSERT_TRUE(appendLabel(labels, r));
+        }
+    }
+    std::vector<RefineSample> fit, check;
+    splitLabels(records, 0.2, fit, check);
+    ASSERT_GT(check.size(), 20u);
+    ASSERT_GT(fit.size(), 2 * check.size());
+    const std::string out = (dir.path / "fitted").string();
+    const std::string cmd = toolPath() + " train --supervised " + labels + " --init " + dataDir() + " --out " + out +
+                            " --holdout 0.2 --epochs 3 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto fitted = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*fitted, out));
+    const double before = meanSquaredError(*nets, check), after = meanSquaredError(*fitted, check);
+    EXPECT_LT(after, 0.7 * before) << before << " -> " << after;
 }
