@@ -1,5 +1,3 @@
-#include "ai/enumerate.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "ai/candidates.h"
+#include "engine/movegen.h"
 
 using namespace kv2;
 

@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "engine/fake_view.h"
+#include "support/fake_view.h"
 #include "engine/game.h"
 
 namespace kv2 {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "engine_fixture.h"
 
 namespace kv2 {
@@ -20,7 +20,9 @@ Position randomPosition(std::mt19937& rng)
     Position p;
     for (Side side : {White, Black}) {
         const int style = static_cast<int>(rng() % 3);
-        auto home = [&]() { return side == White ? 19 + static_cast<int>(rng() % 6) : 1 + static_cast<int>(rng() % 6); };
+        auto home = [&]() {
+            return side == White ? 19 + static_cast<int>(rng() % 6) : 1 + static_cast<int>(rng() % 6);
+        };
         for (int i = 0; i < 15; ++i) {
             bool placed = false;
             for (int attempt = 0; attempt < 8 && !placed; ++attempt) {
@@ -31,7 +33,8 @@ Position randomPosition(std::mt19937& rng)
                 else if (style == 1)
                     where = r < 26 ? home() : 26;
                 else
-                    where = r < 22 ? home() : (r < 26 ? 1 + static_cast<int>(rng() % 24) : (r < 28 ? 25 : 26));
+                    where =
+                        r < 22 ? home() : (r < 26 ? 1 + static_cast<int>(rng() % 24) : (r < 28 ? 25 : 26));
                 if (where == 25) {
                     ++p.bar(side);
                     placed = true;
@@ -54,7 +57,8 @@ std::string describe(const Position& p, Side side, int point, int die)
 {
     std::ostringstream s;
     s << (side == White ? "White" : "Black") << " from " << point << " by " << die << " on";
-    for (int q = 1; q <= 24; ++q) s << ' ' << (p.pointCount[q] == 0 ? 0 : (p.pointOwner[q] == White ? -1 : 1) * p.pointCount[q]);
+    for (int q = 1; q <= 24; ++q)
+        s << ' ' << (p.pointCount[q] == 0 ? 0 : (p.pointOwner[q] == White ? -1 : 1) * p.pointCount[q]);
     s << " bar W" << int(p.barWhite) << " B" << int(p.barBlack) << " off W" << int(p.offWhite) << " B"
       << int(p.offBlack);
     return s.str();
@@ -92,15 +96,18 @@ TEST_F(EngineTest, PersonsMoveChecksAgreeWithTheGenerator)
                 if (onBar) {
                     // While a checker is on the bar the generator only enters.
                     const int entry = side == White ? die : 25 - die;
-                    const TargetCode person = side == White ? game.whiteEntryTarget(die) : game.blackEntryTarget(die);
-                    ASSERT_EQ(person, generatorCode(p, side, entry, die)) << "entry " << describe(p, side, entry, die);
+                    const TargetCode person =
+                        side == White ? game.whiteEntryTarget(die) : game.blackEntryTarget(die);
+                    ASSERT_EQ(person, generatorCode(p, side, entry, die))
+                        << "entry " << describe(p, side, entry, die);
                     anyEntry[die] = person != TargetIllegal;
                     seen[3] += anyEntry[die];
                     continue;
                 }
                 for (int point = 1; point <= 24; ++point) {
                     const int t = tri(point);
-                    const TargetCode person = side == White ? game.whiteTarget(t, die) : game.blackTarget(t, die);
+                    const TargetCode person =
+                        side == White ? game.whiteTarget(t, die) : game.blackTarget(t, die);
                     ASSERT_EQ(person, generatorCode(p, side, point, die)) << describe(p, side, point, die);
                     anyMove[die] = anyMove[die] || person != TargetIllegal;
                     if (person == TargetBearOff)

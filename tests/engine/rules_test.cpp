@@ -1,4 +1,4 @@
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "engine_fixture.h"
 
 namespace kv2 {

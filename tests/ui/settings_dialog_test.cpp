@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dialogs_qt_app.h"
-#include "engine/fake_view.h"
+#include "support/fake_view.h"
 #include "engine/game.h"
 #include "engine/random.h"
 #include "storage/settings_file.h"

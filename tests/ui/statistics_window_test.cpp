@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "dialogs_qt_app.h"
-#include "engine/fake_view.h"
+#include "support/fake_view.h"
 #include "engine/game.h"
 #include "engine/random.h"
 #include "ui/score_message.h"
