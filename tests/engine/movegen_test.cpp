@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 #include "engine/movegen.h"
 
 using namespace kv2;
