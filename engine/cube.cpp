@@ -26,7 +26,7 @@ int32_t Game::cubeMeasure()
     return computer_ != nullptr ? computer_->cubeBalance(pos) : 0;
 }
 
-void Game::Image3Click()
+void Game::cubePressed()
 {
     if (hourglass || !gameActive || cubeValue == 64 || busy) return;
     if (!optCube) {
