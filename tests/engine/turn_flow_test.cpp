@@ -252,7 +252,7 @@ TEST_F(TurnFlowTest, AverageDiceAfterALoadIsTheMeanOfTheRollsMade)
     EXPECT_FLOAT_EQ(game.avgDiceBlack, 4.0f);
 
     // The next game starts the averages afresh.
-    game.stat();
+    game.resetGameStatistics();
     game.dieA = 3;
     game.dieB = 1;
     game.countRoll(White);
