@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest
   qt6-qpa-plugins
   clang
+  xvfb xauth xdotool python3
 )
 
 missing=()
