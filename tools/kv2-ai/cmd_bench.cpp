@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "ai/candidates.h"
 #include "ai/computer_player.h"
 #include "ai/heuristics.h"
 #include "ai/neural_net.h"
 #include "commands.h"
+#include "engine/candidates.h"
 
 #ifndef KV2_DEFAULT_NET_DIR
 #define KV2_DEFAULT_NET_DIR "."
