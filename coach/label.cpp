@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 #include "ai/neural_net.h"
 #include "coach/pubeval.h"
 #include "coach/arena.h"

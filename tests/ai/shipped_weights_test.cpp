@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 #include "ai/neural_net.h"
 #include "engine/random.h"
 
