@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "net/codes.h"
 #include "net/peer_text.h"
 

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "dialogs_qt_app.h"
-#include "engine/fake_view.h"
 #include "engine/game.h"
 #include "engine/random.h"
+#include "support/fake_view.h"
 #include "ui/score_message.h"
 
 using namespace kv2;
