@@ -30,10 +30,6 @@ namespace kv2 {
 // first, any other for the lower die first.
 enum class Button : uint8_t { Left, Right };
 
-// The triangle (1..24) under window pixel (x, y) of the 800 x 600 board, or 0
-// for the bar, the borders, the trays and the dice.
-int cetriu(int x, int y);
-
 // 0 when a = b, otherwise (a - b) / (a + b).
 double relativeDifference(int a, int b);
 
@@ -170,8 +166,10 @@ public:
     void restoreLoadedTurnStart();
 
     // --- Cube (cube.cpp) ---
-    void afiscub();               // shows the cube
-    void Image3Click();           // a person offers a double (cube press or "D")
+    void afiscub();  // shows the cube
+    // cubePressed (was Image3Click, the cube picture's press handler): a person
+    // offers a double (cube press or "D").
+    void cubePressed();
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
     bool crawfordTest() const;    // this game is the Crawford game
@@ -182,11 +180,11 @@ public:
     void winGame(Side winner, bool byRefusedDouble);
 
     // --- Scoring (scoring.cpp) ---
-    void calculpunctaj();     // pips, chances, counters; ends the game when a pip count is 0
-    void terminare();         // ends and scores the game
-    void stat();              // resets the per-game statistics
-    void resetGameScores();   // settings dialog: "Games"
-    void resetMatchScores();  // settings dialog: "Matches"
+    void calculpunctaj();        // pips, chances, counters; ends the game when a pip count is 0
+    void terminare();            // ends and scores the game
+    void resetGameStatistics();  // was stat: resets the per-game statistics
+    void resetGameScores();      // settings dialog: "Games"
+    void resetMatchScores();     // settings dialog: "Matches"
     // The result line of the last finished game, e.g. "gammon, cube x2, 4 p.".
     const std::string& resultLine() const { return resultLine_; }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "net/codes.h"
 #include "net/peer_text.h"
 
@@ -149,7 +149,7 @@ void NetGame::startGame()
 
 void NetGame::netgameclient()
 {
-    game_.stat();
+    game_.resetGameStatistics();
     const Side first = game_.nextNetworkBeginner();
     game_.announceBeginner(first);
     const uint8_t r = command({CmdNewGame, static_cast<uint8_t>(first == White ? 1 : 0)});
@@ -184,7 +184,7 @@ uint8_t NetGame::startnetgame()
 
 void NetGame::netgamehost(uint8_t callerBegins)
 {
-    game_.stat();
+    game_.resetGameStatistics();
     const Side first = callerBegins != 0 ? Black : White;
     game_.announceBeginner(first);
     game_.view().processEvents();

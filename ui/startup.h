@@ -30,9 +30,6 @@ class StatisticsWindow;
 QString videoModeProblem(const QSize& screen);
 QString colourDepthProblem(int bitsPerPixel);
 
-// A pause of that many milliseconds that keeps handling window events.
-void waitWithEvents(int ms);
-
 struct StartupOptions {
     std::string programDir;            // weights, settings and help pages; trailing separator
     std::function<void(int ms)> wait;  // the start-up's pauses (waitWithEvents when empty)
