@@ -3,10 +3,17 @@
 # packed into xz-compressed chunks under training/rollouts/, and a label folder
 # rebuilt from those chunks on another machine.
 #
-#   scripts/pack-labels.sh pack DIR [--min N]   pack the records of DIR/labels.bin that are in no
-#                                               chunk yet, if there are at least N (default 50000)
-#   scripts/pack-labels.sh restore DIR          rebuild DIR/labels.bin and DIR/labels.txt from the
-#                                               chunks; then `kv2-ai label --out DIR` continues
+#   scripts/pack-labels.sh pack DIR [--min N] [--series S]
+#                                pack the records of DIR/labels.bin that are in no
+#                                chunk yet, if there are at least N (default 50000)
+#   scripts/pack-labels.sh restore DIR [--series S]
+#                                rebuild DIR/labels.bin and DIR/labels.txt from the
+#                                chunks; then `kv2-ai label --out DIR` continues
+#
+# A series is one labeller's file: the first (no --series) lives in
+# training/rollouts/, series S in training/rollouts/S/. A second labeller on
+# the other core starts at another game (`--first-game`) and packs into its
+# own series, so that each series stays one file without gaps.
 #
 # A chunk is named labels-FIRST-END.bin.xz (records FIRST to END - 1, nine
 # digits each). It is written once, under a temporary name that is renamed
@@ -19,7 +26,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 chunks="$top/training/rollouts"
 
 usage() {
-    sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,11p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -51,6 +58,12 @@ min=50000
 while [ $# -gt 0 ]; do
     case $1 in
         --min) [ $# -ge 2 ] || usage; min=$2; shift 2 ;;
+        --series)
+            [ $# -ge 2 ] || usage
+            case $2 in *[!A-Za-z0-9_-]* | '') usage ;; esac
+            chunks="$chunks/$2"
+            shift 2
+            ;;
         *) usage ;;
     esac
 done
@@ -90,7 +103,7 @@ pack)
         exit 1
     fi
     mv "$temp" "$chunks/$name"
-    echo "pack-labels: records $done_records to $((records - 1)) into training/rollouts/$name ($(stat -c %s "$chunks/$name") bytes)"
+    echo "pack-labels: records $done_records to $((records - 1)) into ${chunks#"$top"/}/$name ($(stat -c %s "$chunks/$name") bytes)"
     ;;
 restore)
     end=$(chunks_end)
