@@ -144,8 +144,14 @@ struct GameState {
     std::string playerName = "Master";
     std::string peerAddress;
 
-    // The program's folder with a trailing separator (settings, chat log, history file).
+    // The program's folder with a trailing separator (weights, help pages, the
+    // saved-game dialogs' first folder).
     std::string programDir;
+    // The folder of the user's own files (settings, chat log, history file),
+    // with a trailing separator; empty means programDir. Start-up sets it to a
+    // folder of the user's when the program's folder cannot be written.
+    std::string userDir;
+    const std::string& userFilesDir() const { return userDir.empty() ? programDir : userDir; }
 };
 
 }  // namespace kv2

@@ -4,9 +4,9 @@
 
 namespace kv2 {
 
-void addchatlog(const std::string& programDir, const std::string& line)
+void addchatlog(const std::string& folder, const std::string& line)
 {
-    std::ofstream out(programDir + "chat.txt", std::ios::binary | std::ios::app);
+    std::ofstream out(folder + "chat.txt", std::ios::binary | std::ios::app);
     if (!out) return;
     out << line << "\r\n";
     out.flush();

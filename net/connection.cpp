@@ -399,7 +399,7 @@ void Connection::handleFrame(net::Frame& frame)
 void Connection::receiveChat(const std::string& text)
 {
     const std::string clean = cleanPeerText(text);
-    addchatlog(game_.programDir, "O - " + clean);
+    addchatlog(game_.userFilesDir(), "O - " + clean);
     view_.playSound(Sound::ChatReceived);  // whatever the sound option says
     emit chatReceived(QString::fromLatin1(clean.data(), static_cast<int>(clean.size())));
 }
@@ -529,7 +529,7 @@ bool Connection::transmitraspuns(uint8_t code, const std::string& text)
 bool Connection::sendChat(const std::string& line)
 {
     if (!game_.netConnected) return false;
-    addchatlog(game_.programDir, "I - " + line);
+    addchatlog(game_.userFilesDir(), "I - " + line);
     view_.playSound(Sound::ChatSent);  // whatever the sound option says
     send(net::chatText(line));
     return true;
