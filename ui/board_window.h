@@ -1,208 +1,55 @@
 // BoardWindow: the program's main window, 800x600, frameless and always on
-// top. It implements GameView: every checker, die, cube, label, hint dot and
-// prompt the engine asks for is composed here pixel by pixel on 51x51
-// pictures, and every press, hover and key is turned into a call on Game.
-// The window keeps no copy of the game: it reads the state it draws from the
-// Game it drives. Elements are pictures with a transparent colour
-// (their bottom-left pixel), painted in z-order over the board picture; the
-// frame labels and hint dots are painted above them. Waits (delay, mesaj)
-// run nested event loops, so every input handler checks `busy` and the
-// network hourglass first.
+// top. It is the board view (what the engine draws and the presses it gets)
+// and owns what acts on the window as a whole: the sliding menu panel and the
+// commands (menu commands, keys, display options, clock). It turns window
+// events that are not board presses (keys, close, show, enable) into
+// commands; everything else lives in BoardView and BoardCommands.
 #pragma once
 
-#include <QImage>
-#include <QPoint>
-#include <QString>
-#include <QWidget>
-#include <array>
-#include <functional>
-#include <vector>
+#include <QChar>
 
-#include "engine/game_state.h"
-#include "engine/game_view.h"
+#include "ui/board_commands.h"
+#include "ui/board_view.h"
 #include "ui/menu_panel.h"
 #include "ui/secondary_windows.h"
 
-class QPushButton;
 class QTimer;
 
 namespace kv2 {
 
-class Game;
-class MessagePanel;
-class Sounds;
-
-class BoardWindow : public QWidget, public GameView {
+class BoardWindow : public BoardView {
     Q_OBJECT
 
 public:
-    // Real durations in the program; tests shorten the clock and scale the waits.
-    struct Config {
-        int clockIntervalMs = 107;
-        int menuSlideIntervalMs = 15;
-        int menuHideIntervalMs = 1000;
-        double timeScale = 1.0;     // every delay(ms) waits ms * timeScale
-        bool sounds = true;         // false: never touch the audio system
-        bool startupAction = true;  // START and the menu at the clock's eighth tick
-    };
-
     BoardWindow();
     explicit BoardWindow(const Config& config);
     ~BoardWindow() override;
 
-    // The game this window shows and whose presses and commands it drives
-    // (created after the window, since the game draws through it). Until
-    // then the window shows an empty board of default options.
+    // The game this window shows and whose presses and commands it drives.
     void setGame(Game* game);
-    const GameState& state() const { return *state_; }
-    void setSecondaryWindows(SecondaryWindows windows) { windows_ = std::move(windows); }
+    void setSecondaryWindows(SecondaryWindows windows) { commands_->setSecondaryWindows(std::move(windows)); }
 
     MenuPanel* menu() const { return menu_; }
-    MessagePanel* messagePanel() const { return panel_; }
-    Sounds& sounds() const { return *sounds_; }
-    QTimer* clockTimer() const { return clockTimer_; }
-    QPushButton* diceKeyButton(int n) const { return diceButtons_[n]; }
+    BoardCommands& commands() const { return *commands_; }
+    QTimer* clockTimer() const { return commands_->clockTimer(); }
 
     // Starts the clock timer: done when the window is first shown.
-    void startClock();
+    void startClock() { commands_->startClock(); }
     // vizibile: applies the display options after the settings dialog closed.
-    void vizibile(bool skinChanged);
-    // Label placement: pip and borne-off labels to the home side, point numbers renumbered.
-    void placeLabels();
+    void vizibile(bool skinChanged) { commands_->vizibile(skinChanged); }
     // The menu commands with their guards (also reached from keys and the close request).
-    void runCommand(MenuCommand command);
+    void runCommand(MenuCommand command) { commands_->runCommand(command); }
     // FormKeyPress: one typed character.
-    void formKeyPress(QChar key);
-
-    // Test and tool access to what is shown.
-    enum class ElementKind { None, WhiteSprite, BlackSprite, Marker, Die, Cube, Lamp };
-    struct ElementInfo {
-        ElementKind kind = ElementKind::None;
-        int id = 0;  // sprite 1..15, die 0 (left) / 1 (right), lamp 0..3
-        QPoint pos;
-        bool visible = false;
-    };
-    ElementInfo spriteInfo(Side side, int sprite) const;
-    ElementInfo dieInfo(int which) const;
-    ElementInfo cubeInfo() const;
-    QImage spritePicture(Side side, int sprite) const;
-    QImage diePicture(int which) const;
-    // The element a press at (x, y) reaches (the topmost visible picture).
-    ElementInfo elementAt(QPoint p) const;
-    // Hint dot of a triangle: 0 hidden, 1 yellow, 2 cyan.
-    int hintDot(int triangle) const { return triangle >= 1 && triangle <= 24 ? hintDots_[triangle] : 0; }
-    bool pointNumbersVisible() const { return pointNumbersVisible_; }
-    QString pointNumberText(int triangle) const;
-    QString labelText(const char* name) const;
-    QPoint labelPos(const char* name) const;
-    int slideFrames() const { return slideFrames_; }
-    int ghostSteps() const { return ghostSteps_; }
-    bool ghostPass() const { return ghostPass_; }
-    // Network lamps (the network layer drives them).
-    void setLamp(int lamp, bool on);
-    // Hides all lamps (no connection).
-    void hideLamps();
-    uint16_t chatIdleTicks = 0;
-
-    // Composes one checker at (x, y) without the window machinery (benchmark).
-    QImage composeCheckerAt(Side side, QPoint pos);
-    // The picture of the whole board as shown, labels included.
-    QImage renderBoard();
-
-    // GameView
-    void checkerAdded(Side side, int sprite, const Place& place) override;
-    void checkerRemoved(Side side, int sprite, const Place& place) override;
-    void setGhostPass(bool on) override { ghostPass_ = on; }
-    void slide(const Place& from, const Place& to) override;
-    void showDice(DiceArea area, int left, int right) override;
-    void clearDice() override;
-    void dimDie(int which) override;
-    void showCube(int value, Side owner) override;
-    void countersChanged() override;
-    void labelsChanged() override { placeLabels(); }
-    void showHints(const uint8_t marks[25]) override;
-    void refreshHintsAtMouse() override;
-    bool mesaj(const Message& message) override;
-    void playSound(Sound sound) override;
-    void delay(int ms) override;
-    void processEvents() override;
-    void setThinkingCursor(bool on) override;
+    void formKeyPress(QChar key) { commands_->formKeyPress(key); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Element {
-        ElementKind kind = ElementKind::None;
-        int id = 0;
-        QPoint pos;
-        QImage picture;  // what the element shows (RGB32)
-        QImage keyed;    // the same with its transparent colour keyed out
-        bool visible = false;
-    };
-    // Element indexes: White sprites 0..14, Black 15..29, then the others.
-    static constexpr int kMarker = 30, kDieLeft = 31, kDieRight = 32, kCube = 33, kLamp0 = 34,
-                         kElementCount = 38;
-    static int spriteIndex(Side side, int sprite) { return (side == White ? 0 : 15) + sprite - 1; }
-
-    void setPicture(int index, const QImage& picture);
-    void bringToFront(int index);
-    void showElement(int index, bool visible);
-    void repaintElement(int index);
-    // The rectangle as shown (board and visible pictures, without `exclude`).
-    QImage screenCopy(const QRect& rect, int exclude) const;
-    void composeChecker(Side side, int sprite, QPoint pos);
-    void fadeOutChecker(Side side, int sprite);
-    void zarm(int which, int value, int x, int y);
-    void hoverAt(QPoint p, bool withMenu);
-    void clockTick();
-    void mt();
-    void fullRedraw(const std::function<void()>& change);
-    bool commandIgnored(MenuCommand command) const;
-    void loadCommand();
-    void saveCommand();
-    void scoreCommand();
-    void openSecondary(const std::function<void()>& open, const char* fallbackTitle);
-    void exitCommand();
-    const QImage& boardPicture() const;
-    const QImage& skin(Side side) const;
-
-    GameState ownState_;
-    GameState* state_;
-    Config config_;
-    Game* game_ = nullptr;
-    SecondaryWindows windows_;
-    MenuPanel* menu_ = nullptr;
-    MessagePanel* panel_ = nullptr;
-    Sounds* sounds_ = nullptr;
-    QTimer* clockTimer_ = nullptr;
-    std::array<QPushButton*, 7> diceButtons_{};
-    std::array<Element, kElementCount> elements_;
-    std::vector<int> zOrder_;  // bottom first
-    std::array<std::array<QImage, 16>, 2> spriteBackground_;
-    QImage workPicture_;
-    bool ghostPass_ = true;
-    int hintDots_[25] = {};
-    bool pointNumbersVisible_ = false;
-    bool pointNumbersShownOnce_ = false;
-    bool startupPending_ = true;
-    bool clockStarted_ = false;
-    bool exiting_ = false;
-    bool promptClosed_ = false;  // the open message was answered or clicked away
-    bool promptAsks_ = false;    // the open message is a question
-    QString lastClockText_, lastGameClockText_;
-    QString pipBlack_, pipWhite_, barWhite_, barBlack_, offBlack_, offWhite_;
-    QPoint lastMouse_{-1, -1};
-    int slideFrames_ = 0;
-    int ghostSteps_ = 0;
-    QString lastSaveName_ = QStringLiteral("game");
+    BoardCommands* commands_ = nullptr;
 };
 
 }  // namespace kv2

@@ -55,8 +55,8 @@ ChatLines::ChatLines(BoardWindow& board, GameState& game, Connection& connection
     setGrey(input_, ArrivedGrey);
     input_->hide();
 
-    connect(input_, &QLineEdit::textChanged, this, [this] { board_.chatIdleTicks = 0; });
-    connect(input_, &ChatInput::activity, this, [this] { board_.chatIdleTicks = 0; });
+    connect(input_, &QLineEdit::textChanged, this, [this] { board_.commands().chatIdleTicks = 0; });
+    connect(input_, &ChatInput::activity, this, [this] { board_.commands().chatIdleTicks = 0; });
     connect(input_, &ChatInput::keyReleased, this, &ChatLines::keyReleased);
     connect(&connection_, &Connection::chatReceived, this, &ChatLines::receive);
 }
@@ -78,13 +78,13 @@ void ChatLines::showBoth(int grey)
 void ChatLines::openByKey()
 {
     showBoth(OpenedGrey);
-    board_.chatIdleTicks = 0;
+    board_.commands().chatIdleTicks = 0;
 }
 
 void ChatLines::receive(const QString& text)
 {
     incoming_->setText(text);
-    board_.chatIdleTicks = 0;
+    board_.commands().chatIdleTicks = 0;
     if (!board_.isEnabled()) return;  // the settings dialog is open: shown and logged only
     showBoth(ArrivedGrey);
     board_.repaint();

@@ -1,6 +1,6 @@
 // Refinement: sampled positions and their looked-ahead values, the sample
 // file, the supervised fit, and the resumable "kv2-ai samples" command.
-#include "ai/refine.h"
+#include "coach/refine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "ai/pubeval.h"
-#include "ai/trainer.h"
+#include "coach/pubeval.h"
+#include "coach/trainer.h"
 
 using namespace kv2;
 

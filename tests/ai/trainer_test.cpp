@@ -1,4 +1,4 @@
-#include "ai/trainer.h"
+#include "coach/trainer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <random>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/heuristics.h"
 
 using namespace kv2;

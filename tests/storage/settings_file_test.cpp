@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "tests/storage/temp_dir.h"
@@ -80,6 +81,62 @@ std::vector<uint8_t> defaultImage()
     b.push_back(0);
     return b;
 }
+
+// A settings set whose numbers all differ and whose booleans alternate in file
+// order, so a field written at the wrong place or with the wrong width changes
+// the image; kKnownImage is what the encoder wrote for it.
+void setKnownSettings(GameState& s)
+{
+    s.slideStep = 0x1234;
+    s.colourSet = 2;
+    s.homeRight = false;
+    s.optBarDots = true;
+    s.optBarNumbers = false;
+    s.optCube = true;
+    s.optCrawford = false;
+    s.optJacoby = true;
+    s.optMatch = false;
+    s.matchLength = 0x57;
+    s.matchScoreWhite = 0x0102;
+    s.matchScoreBlack = 0x0304;
+    s.matchesWonWhite = 0x0506;
+    s.matchesWonBlack = 0x0708;
+    s.gamePointsBlack = 0x090A0B0Cu;
+    s.gamePointsWhite = 0x0D0E0F10u;
+    s.gamesWonBlack = 0x1112;
+    s.gamesWonWhite = 0x1314;
+    s.optAlternate = true;
+    s.optSkinModern = false;
+    s.optNetNormal = true;
+    s.optShowBorneOff = false;
+    s.optShowPips = true;
+    s.optSound = false;
+    s.optHumanOpponent = true;
+    s.optLocal = false;
+    s.optListen = true;
+    s.optAutoDice = false;
+    s.optLocalTime = true;
+    s.optGameDuration = false;
+    s.optChatLines = true;
+    s.optAutoHideChat = false;
+    s.optAttack = -1;
+    s.optRisk = -2;
+    s.optStrategy = 2;
+    s.optLevel = 3;
+    s.optAlwaysAccept = true;
+    s.optNoBackgammon = false;
+    s.optSlowThinking = true;
+    s.playerName = "Ann";
+    s.peerAddress = "10.0.0.7";
+}
+
+const std::vector<uint8_t> kKnownImage = {
+    0x34, 0x12, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x57, 0x02, 0x01, 0x04, 0x03, 0x06,
+    0x05, 0x08, 0x07, 0x0C, 0x0B, 0x0A, 0x09, 0x10, 0x0F, 0x0E, 0x0D, 0x12, 0x11, 0x14, 0x13, 0x01,
+    0x00, 0x02, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0xFF, 0xFE,
+    0x02, 0x03, 0x01, 0x00, 0x01, 0x03, 0x41, 0x6E, 0x6E, 0x08, 0x31, 0x30, 0x2E, 0x30, 0x2E, 0x30,
+    0x2E, 0x37,
+};
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -320,4 +377,65 @@ TEST_F(SettingsFile, FailedWriteLeavesTheOldFileWhole)
     s.gamesWonWhite = 1;
     EXPECT_FALSE(saveopt(s));
     EXPECT_EQ(tmp.read("kv2.ini"), before);
+}
+
+TEST_F(SettingsFile, KnownSettingsGiveTheKnownImageAndBack)
+{
+    GameState s;
+    setKnownSettings(s);
+    EXPECT_EQ(encodeSettings(s), kKnownImage);
+
+    GameState read;
+    decodeSettings(kKnownImage.data(), kKnownImage.size(), read);
+    EXPECT_EQ(settingsOf(read), settingsOf(s));
+}
+
+TEST_F(SettingsFile, EveryCutOfAnImageKeepsItsWholeFieldsOnly)
+{
+    // The fixed part of the layout as (offset, width); the two colourSet
+    // copies (2 and 33) are checked apart because the second one wins.
+    std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, 2}};
+    for (std::size_t at = 3; at <= 10; ++at) spans.push_back({at, 1});
+    for (std::size_t at : {11, 13, 15, 17}) spans.push_back({at, 2});
+    spans.push_back({19, 4});
+    spans.push_back({23, 4});
+    spans.push_back({27, 2});
+    spans.push_back({29, 2});
+    for (std::size_t at = 31; at <= 52; ++at)
+        if (at != 33) spans.push_back({at, 1});
+
+    const std::vector<uint8_t> defaults = defaultImage();
+    for (std::size_t n = 0; n <= kKnownImage.size(); ++n) {
+        // A cut inside a number is the "half-present field" case above: the
+        // reader goes on with the bytes that are left, so the fields after it
+        // are not what this layout says.
+        if (std::any_of(spans.begin(), spans.end(), [n](auto sp) { return sp.first < n && n < sp.first + sp.second; }))
+            continue;
+        SCOPED_TRACE("image cut to " + std::to_string(n) + " bytes");
+        std::vector<uint8_t> expected(defaults.begin(), defaults.begin() + 53);
+        for (const auto& [at, width] : spans)
+            if (at + width <= n)
+                std::copy_n(kKnownImage.begin() + static_cast<std::ptrdiff_t>(at), width,
+                            expected.begin() + static_cast<std::ptrdiff_t>(at));
+        const uint8_t colour = n > 33 ? kKnownImage[33] : n > 2 ? kKnownImage[2] : defaults[2];
+        expected[2] = expected[33] = colour;
+        const std::string name = n >= 57 ? "Ann" : "Master";
+        const std::string address = n >= 66 ? "10.0.0.7" : "";
+        for (const std::string& text : {name, address}) {
+            expected.push_back(static_cast<uint8_t>(text.size()));
+            expected.insert(expected.end(), text.begin(), text.end());
+        }
+
+        GameState s;
+        setKnownSettings(s);  // whatever the state held before is replaced
+        decodeSettings(kKnownImage.data(), n, s);
+        EXPECT_EQ(encodeSettings(s), expected);
+    }
+
+    // A damaged second colourSet copy gives the default, not the first copy.
+    auto image = kKnownImage;
+    image[33] = 7;
+    GameState s;
+    decodeSettings(image.data(), image.size(), s);
+    EXPECT_EQ(s.colourSet, 1);
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/neural_net.h"
 #include "commands.h"
 

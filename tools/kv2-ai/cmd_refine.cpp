@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ai/neural_net.h"
-#include "ai/refine.h"
-#include "ai/trainer.h"
+#include "coach/refine.h"
+#include "coach/trainer.h"
 #include "commands.h"
 
 using namespace kv2;

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/neural_net.h"
-#include "ai/trainer.h"
+#include "coach/trainer.h"
 #include "commands.h"
 
 using namespace kv2;

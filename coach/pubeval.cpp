@@ -1,4 +1,4 @@
-#include "ai/pubeval.h"
+#include "coach/pubeval.h"
 
 namespace kv2 {
 

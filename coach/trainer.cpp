@@ -1,9 +1,9 @@
-#include "ai/trainer.h"
+#include "coach/trainer.h"
 
 #include <cmath>
 #include <thread>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/heuristics.h"
 
 namespace kv2 {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/candidates.h"
 #include "ai/neural_net.h"
 

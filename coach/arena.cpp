@@ -1,10 +1,10 @@
-#include "ai/arena.h"
+#include "coach/arena.h"
 
 #include <cmath>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
-#include "ai/pubeval.h"
+#include "coach/pubeval.h"
 
 namespace kv2 {
 

@@ -1,4 +1,4 @@
-#include "ai/refine.h"
+#include "coach/refine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <memory>
 #include <thread>
 
-#include "ai/arena.h"
+#include "coach/arena.h"
 #include "ai/candidates.h"
-#include "ai/pubeval.h"
-#include "ai/trainer.h"
+#include "coach/pubeval.h"
+#include "coach/trainer.h"
 
 namespace kv2 {
 

@@ -1,0 +1,358 @@
+#include "ui/board_commands.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <chrono>
+
+#include "engine/game.h"
+#include "storage/saved_game.h"
+#include "storage/settings_file.h"
+#include "ui/score_message.h"
+
+namespace kv2 {
+
+namespace {
+
+QString hhmmss(long long seconds)
+{
+    return QString::asprintf("%02lld:%02lld:%02lld", (seconds / 3600) % 100, (seconds / 60) % 60,
+                             seconds % 60);
+}
+
+}  // namespace
+
+BoardCommands::BoardCommands(BoardView& view, MenuPanel& menu, const BoardConfig& config)
+    : QObject(&view), view_(view), menu_(menu)
+{
+    startupPending_ = config.startupAction;
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(config.clockIntervalMs);
+    connect(clockTimer_, &QTimer::timeout, this, &BoardCommands::clockTick);
+    // Holding the button on a prompt holds its countdown (not in a network game).
+    connect(&view_, &BoardView::promptPressed, this, [this] {
+        if (!state().netConnected) clockTimer_->stop();
+    });
+    connect(&view_, &BoardView::promptReleased, this, [this] { clockTimer_->start(); });
+}
+
+void BoardCommands::formKeyPress(QChar key)
+{
+    const char16_t k = key.unicode();
+    if (k < 256) state().diceKey = char(k);
+    if (k == 27) {
+        QCursor::setPos(view_.mapToGlobal(QPoint(24, 40)));
+        menu_.showAtCorner();
+        view_.processEvents();
+        return;
+    }
+    if (!game_) return;
+    if (k == 8) {
+        game_->backCommand();
+    } else if (k == 'D' || k == 'd') {
+        game_->Image3Click();
+    } else if (k == 'M' || k == 'm') {
+        runCommand(MenuCommand::Move);
+    } else if (k == 'C' || k == 'c') {
+        if (state().optChatLines) {
+            chatIdleTicks = 0;
+            if (windows_.chatKey) windows_.chatKey();
+        }
+    }
+}
+
+// --- Clock timer ---
+
+void BoardCommands::startClock()
+{
+    clockStarted_ = true;
+    view_.showDiceKeyButtons(!state().optAutoDice);
+    if (windows_.applyClockVisibility) windows_.applyClockVisibility();
+    state().slideTicks = 0;
+    clockTimer_->start();
+}
+
+void BoardCommands::clockTick()
+{
+    const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    if (now != lastClockText_) {
+        lastClockText_ = now;
+        QString gameText;
+        const auto started = state().gameStartTime.time_since_epoch().count();
+        if (started > 0 && state().gameActive && view_.isVisible()) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now() - state().gameStartTime)
+                                     .count();
+            const QString text = hhmmss(seconds < 0 ? 0 : seconds);
+            if (text != lastGameClockText_) gameText = lastGameClockText_ = text;
+        }
+        if (windows_.writeClocks) windows_.writeClocks(now, gameText);
+        view_.processEvents();
+    }
+    if (startupPending_ && view_.isVisible() && state().clockTicks > 6 && !state().busy) {
+        startupPending_ = false;
+        // Run outside this timer's own handler: a timer does not fire again
+        // while its handler runs, and the start prompt needs its countdown.
+        QTimer::singleShot(0, this, [this] {
+            runCommand(MenuCommand::Start);
+            menu_.move(menu_.x(), view_.y());
+            if (!menu_.isVisible()) menu_.slideIn();
+        });
+        return;
+    }
+    view_.advancePromptCountdown();
+    if (!pointNumbersShownOnce_ && state().clockTicks >= 161 && state().clockTicks <= 167) {
+        pointNumbersShownOnce_ = true;
+        view_.setPointNumbersVisible(state().optBarNumbers);
+        view_.update();
+        view_.processEvents();
+    }
+    ++state().clockTicks;
+    chatIdleTicks = chatIdleTicks >= 64999 ? 0 : uint16_t(chatIdleTicks + 1);
+    if (chatIdleTicks % 100 == 99 && state().optAutoHideChat && windows_.hideChatLines) {
+        windows_.hideChatLines();
+        view_.processEvents();
+    }
+}
+
+// --- Display options ---
+
+void BoardCommands::fullRedraw(const std::function<void()>& change)
+{
+    if (!game_) {
+        change();
+        view_.update();
+        return;
+    }
+    Game& g = *game_;
+    uint8_t count[25], owner[25];
+    for (int p = 0; p <= 24; ++p) count[p] = g.pos.pointCount[p], owner[p] = g.pos.pointOwner[p];
+    const int barW = g.pos.barWhite, barB = g.pos.barBlack;
+    g.init();
+    change();
+    view_.setGhostPass(false);
+    for (int p = 1; p <= 24; ++p)
+        for (int i = 0; i < count[p]; ++i) {
+            if (owner[p] == White)
+                g.adalb(g.triangleOfPoint[p]);
+            else
+                g.adnegru(g.triangleOfPoint[p]);
+        }
+    for (int i = 0; i < barW; ++i) g.adalbbar();
+    for (int i = 0; i < barB; ++i) g.adnegrubar();
+    view_.setGhostPass(true);
+}
+
+void BoardCommands::vizibile(bool skinChanged)
+{
+    const bool wasBusy = state().busy;
+    state().busy = true;
+    if (skinChanged) {
+        fullRedraw([this] {
+            view_.update();
+            view_.processEvents();
+            if (game_) game_->afiscub();
+            if (state().gameActive && game_) {
+                if (state().turn == White)
+                    game_->zar1415eu();
+                else
+                    game_->zar1415tu();
+            } else {
+                view_.clearDice();
+            }
+        });
+        state().busy = true;  // the engine's operations above clear it at their end
+    }
+    view_.setPointNumbersVisible(state().optBarNumbers);
+    if (!state().optBarDots)
+        view_.hideHintDots();
+    if (!state().optShowBorneOff) view_.clearBorneOffLabels();
+    if (!state().optShowPips) view_.clearPipLabels();
+    view_.showDiceKeyButtons(!state().optAutoDice);
+    if (windows_.applyClockVisibility) windows_.applyClockVisibility();
+    view_.update();
+    view_.processEvents();
+    state().busy = wasBusy;
+}
+
+// --- Menu commands ---
+
+bool BoardCommands::commandIgnored(MenuCommand c) const
+{
+    const GameState& s = view_.state();
+    const bool a = s.hourglass;
+    const bool b = s.optHumanOpponent && !s.optLocal && s.netConnected && s.gameActive && s.turn == Black;
+    const bool cBusy = s.busy;
+    const bool d = s.secondaryWindowOpen;
+    switch (c) {
+        case MenuCommand::Hide:
+            return a || cBusy;
+        case MenuCommand::Load:
+        case MenuCommand::Exit:
+            return a || cBusy || d;
+        default:
+            return a || b || cBusy || d;
+    }
+}
+
+void BoardCommands::runCommand(MenuCommand c)
+{
+    if (!game_) return;
+    Game& g = *game_;
+    switch (c) {
+        case MenuCommand::Start:
+            g.startCommand();
+            return;
+        case MenuCommand::Load:
+            loadCommand();
+            return;
+        case MenuCommand::Save:
+            saveCommand();
+            return;
+        case MenuCommand::Back:
+            g.backCommand();
+            return;
+        case MenuCommand::Move:
+            g.moveCommand();
+            return;
+        case MenuCommand::Abort:
+            g.abortCommand();
+            return;
+        case MenuCommand::Side:
+            g.sideCommand();
+            return;
+        case MenuCommand::Color:
+            g.colorCommand();
+            return;
+        case MenuCommand::Score:
+            scoreCommand();
+            return;
+        case MenuCommand::Hide:
+            if (!commandIgnored(c)) menu_.hideUndocked();
+            return;
+        case MenuCommand::Tune:
+            if (commandIgnored(c)) return;
+            if (state().optSound) view_.playSound(Sound::Settings);
+            openSecondary(windows_.openSettings, "Settings");
+            return;
+        case MenuCommand::Stat:
+            if (!commandIgnored(c)) openSecondary(windows_.openStatistics, "Statistics");
+            return;
+        case MenuCommand::Help:
+            if (!commandIgnored(c)) openSecondary(windows_.openHelp, "Help");
+            return;
+        case MenuCommand::Exit:
+            exitCommand();
+            return;
+    }
+}
+
+void BoardCommands::openSecondary(const std::function<void()>& open, const char* fallbackTitle)
+{
+    view_.setEnabled(false);
+    menu_.hideWhenDocked();
+    if (open) {
+        open();
+        return;
+    }
+    // The real window is not part of this build: a plain one with a CLOSE
+    // button keeps the command from doing nothing.
+    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromLatin1(fallbackTitle));
+    window->setFixedSize(300, 120);
+    window->setStyleSheet(QStringLiteral("background-color: rgb(208,224,255);"));
+    auto* label = new QLabel(QString::fromLatin1(fallbackTitle), window);
+    label->setGeometry(10, 10, 280, 40);
+    label->setAlignment(Qt::AlignCenter);
+    auto* close = new QPushButton(QStringLiteral("CLOSE"), window);
+    close->setGeometry(110, 70, 80, 28);
+    connect(close, &QPushButton::clicked, window, &QWidget::close);
+    connect(window, &QObject::destroyed, this, [this] {
+        view_.setEnabled(true);
+        view_.setFocus();
+    });
+    window->move(view_.geometry().center() - QPoint(150, 60));
+    window->show();
+}
+
+void BoardCommands::scoreCommand()
+{
+    if (commandIgnored(MenuCommand::Score)) return;
+    game_->mesaj(scoreMessage(state()));
+}
+
+void BoardCommands::saveCommand()
+{
+    if (commandIgnored(MenuCommand::Save) || !state().gameActive) return;
+    QFileDialog dialog(&view_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+    dialog.setDefaultSuffix(QStringLiteral("sav"));
+    dialog.setDirectory(QString::fromStdString(state().programDir));
+    dialog.selectFile(lastSaveName_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().first();
+    lastSaveName_ = QFileInfo(path).fileName();
+    writeSavedGame(savedGameOf(state()), path.toStdString());
+}
+
+void BoardCommands::loadCommand()
+{
+    if (commandIgnored(MenuCommand::Load)) return;
+    if (state().optHumanOpponent && !state().optLocal) return;
+    Game& g = *game_;
+    if (state().gameActive && !g.resignGame()) return;
+    QFileDialog dialog(&view_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+    dialog.setDefaultSuffix(QStringLiteral("sav"));
+    dialog.setDirectory(QString::fromStdString(state().programDir));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::optional<SavedGame> saved = readSavedGame(dialog.selectedFiles().first().toStdString());
+    if (!saved) {
+        // A file that is not a whole saved game never reaches the board.
+        g.mesaj(KindWarning, "This file is not", "a saved game!", false);
+        return;
+    }
+    g.init();
+    applySavedGame(*saved, g);
+    g.refacfast();
+    g.gameActive = true;
+    g.deleteHistoryFile();
+    if (windows_.saveSettings)
+        windows_.saveSettings();
+    else
+        saveopt(g);
+    g.finishLoad();
+}
+
+void BoardCommands::exitCommand()
+{
+    if (commandIgnored(MenuCommand::Exit) || !game_) return;
+    Game& g = *game_;
+    if (state().gameActive && !state().netConnected && !g.resignGame()) return;
+    if (state().netConnected && windows_.networkExitSteps && !windows_.networkExitSteps()) return;
+    exiting_ = true;
+    if (state().optSound) view_.playSound(Sound::Exit);
+    if (windows_.closeConnections) windows_.closeConnections();
+    if (windows_.saveSettings)
+        windows_.saveSettings();
+    else
+        saveopt(g);
+    clockTimer_->stop();
+    menu_.hidePanel();
+    view_.hide();
+    view_.processEvents();
+    if (windows_.farewell)
+        windows_.farewell();
+    else
+        QCoreApplication::exit(
+            0);  // not quit(): that would send the windows a close request, i.e. EXIT again
+}
+
+}  // namespace kv2

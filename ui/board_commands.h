@@ -1,0 +1,74 @@
+// BoardCommands: what the player asks of the board window as a whole. The
+// menu commands with their guards (START ... EXIT, also reached from keys
+// and the close request), LOAD, SAVE, SCORE and EXIT themselves, the display
+// options applied when the settings dialog closes (vizibile) and the 107 ms
+// clock timer with its clocks and start-up action. It changes the picture
+// only through the BoardView, and the game only through Game's operations.
+#pragma once
+
+#include <QChar>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "ui/board_view.h"
+#include "ui/menu_panel.h"
+#include "ui/secondary_windows.h"
+
+class QTimer;
+
+namespace kv2 {
+
+class Game;
+
+class BoardCommands : public QObject {
+    Q_OBJECT
+
+public:
+    BoardCommands(BoardView& view, MenuPanel& menu, const BoardConfig& config);
+
+    void setGame(Game* game) { game_ = game; }
+    void setSecondaryWindows(SecondaryWindows windows) { windows_ = std::move(windows); }
+    QTimer* clockTimer() const { return clockTimer_; }
+
+    // Starts the clock timer: done when the window is first shown.
+    void startClock();
+    bool clockStarted() const { return clockStarted_; }
+    // vizibile: applies the display options after the settings dialog closed.
+    void vizibile(bool skinChanged);
+    // The menu commands with their guards (also reached from keys and the close request).
+    void runCommand(MenuCommand command);
+    // FormKeyPress: one typed character.
+    void formKeyPress(QChar key);
+    // EXIT has begun: a further close request is not another EXIT.
+    bool exiting() const { return exiting_; }
+
+    // Clock ticks since the chat lines were last used (they hide themselves).
+    uint16_t chatIdleTicks = 0;
+
+private:
+    GameState& state() { return view_.liveState(); }
+    void clockTick();
+    void fullRedraw(const std::function<void()>& change);
+    bool commandIgnored(MenuCommand command) const;
+    void loadCommand();
+    void saveCommand();
+    void scoreCommand();
+    void openSecondary(const std::function<void()>& open, const char* fallbackTitle);
+    void exitCommand();
+
+    BoardView& view_;
+    MenuPanel& menu_;
+    Game* game_ = nullptr;
+    SecondaryWindows windows_;
+    QTimer* clockTimer_ = nullptr;
+    bool pointNumbersShownOnce_ = false;
+    bool startupPending_ = true;
+    bool clockStarted_ = false;
+    bool exiting_ = false;
+    QString lastClockText_, lastGameClockText_;
+    QString lastSaveName_ = QStringLiteral("game");
+};
+
+}  // namespace kv2

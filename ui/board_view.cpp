@@ -1,0 +1,727 @@
+#include "ui/board_view.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "engine/game.h"
+#include "ui/artwork.h"
+#include "ui/board_geometry.h"
+#include "ui/compositing.h"
+#include "ui/menu_panel.h"
+#include "ui/message_panel.h"
+#include "ui/sounds.h"
+
+namespace kv2 {
+
+using namespace geometry;
+
+namespace {
+
+const QColor kCountColour(153, 180, 230);
+// The pip counts stand on the frame: light on the wooden one, dark on the grey one.
+QColor pipColour(bool modern)
+{
+    return modern ? QColor(30, 44, 66) : QColor(236, 228, 200);
+}
+const QColor kPointNumberColour(64, 32, 0);
+
+QRect pipBlackRect(bool homeRight)
+{
+    return QRect(homeRight ? 748 : 22, 9, 29, 15);
+}
+QRect pipWhiteRect(bool homeRight)
+{
+    return QRect(homeRight ? 748 : 22, 578, 29, 15);
+}
+QRect offBlackRect(bool homeRight)
+{
+    return QRect(homeRight ? 776 : 0, 32, 24, 17);
+}
+QRect offWhiteRect(bool homeRight)
+{
+    return QRect(homeRight ? 776 : 0, 548, 24, 17);
+}
+const QRect kBarCountWhite(400, 9, 29, 15);
+const QRect kBarCountBlack(400, 578, 29, 15);
+
+QRect pointNumberRect(int t)
+{
+    return QRect(columnX[columnOfTriangle(t)] + 15, t <= 12 ? 9 : 578, 20, 15);
+}
+QRect hintDotRect(int t)
+{
+    return QRect(columnX[columnOfTriangle(t)] + 16, t <= 12 ? 8 : 559, 20, 20);
+}
+
+}  // namespace
+
+BoardView::BoardView(const Config& config)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      state_(&ownState_),
+      config_(config)
+{
+    setWindowTitle(QStringLiteral("KV2"));
+    setFixedSize(kWindowWidth, kWindowHeight);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    for (int i = 0; i < kElementCount; ++i) {
+        Element& e = elements_[i];
+        if (i < 30) {
+            e.kind = i < 15 ? ElementKind::WhiteSprite : ElementKind::BlackSprite;
+            e.id = i % 15 + 1;
+        } else if (i == kMarker) {
+            e.kind = ElementKind::Marker;
+        } else if (i == kDieLeft || i == kDieRight) {
+            e.kind = ElementKind::Die;
+            e.id = i - kDieLeft;
+            e.pos = QPoint(0, kDiceY);
+        } else if (i == kCube) {
+            e.kind = ElementKind::Cube;
+            e.pos = QPoint(kCubeX, 275);
+        } else {
+            e.kind = ElementKind::Lamp;
+            e.id = i - kLamp0;
+        }
+    }
+    // Dice, cube and lamps above the checkers at first; a checker that
+    // arrives is brought to front.
+    for (int i = 0; i < 30; ++i) zOrder_.push_back(i);
+    for (int i = kDieLeft; i < kElementCount; ++i) zOrder_.push_back(i);
+    zOrder_.push_back(kMarker);
+    setPicture(kMarker, Artwork::instance().marker);
+    static const QPoint lampPlaces[4] = {{782, 139}, {782, 159}, {783, 283}, {783, 307}};
+    for (int k = 0; k < 4; ++k) {
+        elements_[kLamp0 + k].pos = lampPlaces[k];
+        setPicture(kLamp0 + k, Artwork::instance().lamps[k % 2 == 0 ? k + 1 : k]);
+    }
+    workPicture_ = QImage(kCheckerSize, kCheckerSize, QImage::Format_RGB32);
+
+    sounds_ = new Sounds(config.sounds, this);
+    panel_ = new MessagePanel(this);
+    connect(panel_, &MessagePanel::yesClicked, this, [this] {
+        state_->promptAnswer = 1;
+        promptClosed_ = true;
+        panel_->hideCountdown();
+        processEvents();
+    });
+    connect(panel_, &MessagePanel::noClicked, this, [this] {
+        state_->promptAnswer = 2;
+        promptClosed_ = true;
+        panel_->hideCountdown();
+        processEvents();
+    });
+    // pauza / inchid: holding the button on a prompt holds its countdown.
+    connect(panel_, &MessagePanel::pressed, this, &BoardView::promptPressed);
+    connect(panel_, &MessagePanel::released, this, [this] {
+        // Only a plain message closes on a click; a question waits for its
+        // answer, even when the click comes while its buttons are not out yet.
+        if (!promptAsks_) {
+            promptClosed_ = true;
+            panel_->hideCountdown();
+        }
+        emit promptReleased();
+    });
+
+    for (int n = 1; n <= 6; ++n) {
+        auto* b = new QPushButton(QString::number(n), this);
+        b->setGeometry(779, 230 + 24 * (n - 1), 21, 22);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: rgb(0,0,80); color: rgb(82,151,226);"
+                           " font-weight: bold; font-size: 10pt; border: 1px solid rgb(30,60,120); }"));
+        connect(b, &QPushButton::clicked, this, [this, n] {
+            if (!state_->hourglass) state_->diceKey = char('0' + n);
+        });
+        b->setVisible(!state_->optAutoDice);
+        diceButtons_[n] = b;
+    }
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        move(g.x() + (g.width() - kWindowWidth) / 2, g.y() + (g.height() - kWindowHeight) / 2);
+    }
+    placeLabels();
+}
+
+BoardView::~BoardView() = default;
+
+void BoardView::setGame(Game* game)
+{
+    game_ = game;
+    state_ = game ? static_cast<GameState*>(game) : &ownState_;
+    showDiceKeyButtons(!state_->optAutoDice);
+    placeLabels();
+}
+
+void BoardView::showDiceKeyButtons(bool visible)
+{
+    for (int n = 1; n <= 6; ++n) diceButtons_[n]->setVisible(visible);
+}
+
+// --- Elements ---
+
+void BoardView::setPicture(int index, const QImage& picture)
+{
+    Element& e = elements_[index];
+    e.picture =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    e.keyed = compositing::keyedTransparent(e.picture);
+}
+
+void BoardView::bringToFront(int index)
+{
+    auto it = std::find(zOrder_.begin(), zOrder_.end(), index);
+    if (it != zOrder_.end()) zOrder_.erase(it);
+    zOrder_.push_back(index);
+}
+
+void BoardView::showElement(int index, bool visible)
+{
+    elements_[index].visible = visible;
+}
+
+void BoardView::repaintElement(int index)
+{
+    const Element& e = elements_[index];
+    repaint(QRect(e.pos, e.picture.isNull() ? QSize(kCheckerSize, kCheckerSize) : e.picture.size()));
+}
+
+QImage BoardView::screenCopy(const QRect& rect, int exclude) const
+{
+    QImage copy(rect.size(), QImage::Format_RGB32);
+    QPainter p(&copy);
+    p.drawImage(QPoint(0, 0), boardPicture(), rect);
+    for (int i : zOrder_) {
+        const Element& e = elements_[i];
+        if (i == exclude || !e.visible || e.keyed.isNull()) continue;
+        const QRect r(e.pos, e.keyed.size());
+        if (r.intersects(rect)) p.drawImage(e.pos - rect.topLeft(), e.keyed);
+    }
+    return copy;
+}
+
+const QImage& BoardView::boardPicture() const
+{
+    const Artwork& a = Artwork::instance();
+    return state_->optSkinModern ? a.boardModern : a.boardClassic;
+}
+
+const QImage& BoardView::skin(Side side) const
+{
+    const Artwork& a = Artwork::instance();
+    const int set = state_->colourSet >= 1 && state_->colourSet <= 3 ? state_->colourSet : 1;
+    return side == White ? a.whiteSkin[set] : a.blackSkin[set];
+}
+
+// --- Checkers ---
+
+void BoardView::composeChecker(Side side, int sprite, QPoint pos)
+{
+    const int index = spriteIndex(side, sprite);
+    Element& e = elements_[index];
+    e.pos = pos;
+    bringToFront(index);
+    const QRect rect(pos, QSize(kCheckerSize, kCheckerSize));
+    const QImage background = screenCopy(rect, index);
+    spriteBackground_[side][sprite] = background;
+    workPicture_ = background;
+    const QImage& s = skin(side);
+    const QImage& mask = Artwork::instance().checkerMask;
+    e.visible = true;
+    if (ghostPass_) {
+        ++ghostSteps_;
+        workPicture_ = compositing::ghostChecker(s, mask, background);
+        setPicture(index, workPicture_);
+        repaint(rect);
+        delay(10);
+    }
+    workPicture_ = compositing::finalChecker(s, mask, background);
+    setPicture(index, workPicture_);
+    repaint(rect);
+    delay(2);
+}
+
+void BoardView::fadeOutChecker(Side side, int sprite)
+{
+    const int index = spriteIndex(side, sprite);
+    Element& e = elements_[index];
+    if (!e.visible || e.picture.isNull()) return;
+    QImage background = spriteBackground_[side][sprite];
+    if (background.isNull()) background = screenCopy(QRect(e.pos, e.picture.size()), index);
+    setPicture(index, compositing::fadeChecker(e.picture, background));
+    repaintElement(index);
+    delay(10);
+    e.visible = false;
+    repaintElement(index);
+}
+
+void BoardView::checkerAdded(Side side, int sprite, const Place& place)
+{
+    if (sprite < 1 || sprite > 15) return;
+    composeChecker(side, sprite, placeToPixel(*state_, place));
+    processEvents();
+}
+
+void BoardView::checkerRemoved(Side side, int sprite, const Place&)
+{
+    if (sprite < 1 || sprite > 15) return;
+    fadeOutChecker(side, sprite);
+    processEvents();
+}
+
+QImage BoardView::composeCheckerAt(Side side, QPoint pos)
+{
+    const QImage background = screenCopy(QRect(pos, QSize(kCheckerSize, kCheckerSize)), -1);
+    return compositing::finalChecker(skin(side), Artwork::instance().checkerMask, background);
+}
+
+void BoardView::slide(const Place& from, const Place& to)
+{
+    const QPoint start = placeToPixel(*state_, from);
+    const QPoint target = placeToPixel(*state_, to);
+    const int step = state_->slideStep > 0 ? state_->slideStep : 1;
+    int x = start.x(), y = start.y();
+    int sx = target.x() > x ? 1 : (target.x() < x ? -1 : 0);
+    int sy = target.y() > y ? 1 : (target.y() < y ? -1 : 0);
+    Element& marker = elements_[kMarker];
+    for (int h = 1; sx != 0 || sy != 0; ++h) {
+        x += sx;
+        y += sy;
+        if (h % step == 0) {
+            const QRect old(marker.pos, marker.picture.size());
+            const bool wasVisible = marker.visible;
+            marker.pos = QPoint(x + 23, y + 23);
+            bringToFront(kMarker);
+            marker.visible = true;
+            ++slideFrames_;
+            repaint(wasVisible ? old.united(QRect(marker.pos, marker.picture.size()))
+                               : QRect(marker.pos, marker.picture.size()));
+            processEvents();
+        }
+        if (x == target.x()) sx = 0;
+        if (y == target.y()) sy = 0;
+    }
+    if (marker.visible) {
+        marker.visible = false;
+        repaintElement(kMarker);
+    }
+    processEvents();
+}
+
+// --- Dice and cube ---
+
+void BoardView::zarm(int which, int value, int x, int y)
+{
+    const int index = which == 0 ? kDieLeft : kDieRight;
+    const Artwork& a = Artwork::instance();
+    const QRect rect(x, y, kCheckerSize, kCheckerSize);
+    const QImage background = screenCopy(rect, index);
+    workPicture_ =
+        compositing::composeDie(a.dieFace[value >= 0 && value <= 6 ? value : 0], a.dieMask, background);
+    Element& e = elements_[index];
+    e.pos = QPoint(x, y);
+    setPicture(index, workPicture_);
+    e.visible = true;
+    repaint(rect);
+}
+
+void BoardView::showDice(DiceArea area, int left, int right)
+{
+    clearDice();
+    int xl = 0, xr = 0;
+    diceX(area, xl, xr);
+    if (left >= 0) zarm(0, left, xl, kDiceY);
+    if (right >= 0) zarm(1, right, xr, kDiceY);
+}
+
+void BoardView::clearDice()
+{
+    for (int index : {kDieLeft, kDieRight}) {
+        if (!elements_[index].visible) continue;
+        elements_[index].visible = false;
+        repaintElement(index);
+    }
+    processEvents();
+}
+
+void BoardView::dimDie(int which)
+{
+    const int index = which == 0 ? kDieLeft : kDieRight;
+    Element& e = elements_[index];
+    if (!e.visible || e.picture.isNull()) return;
+    QImage dimmed = e.picture;
+    compositing::dimDie(dimmed);
+    setPicture(index, dimmed);
+    repaintElement(index);
+}
+
+void BoardView::showCube(int value, Side owner)
+{
+    const Artwork& a = Artwork::instance();
+    const int face = Artwork::cubeFace(value);
+    Element& e = elements_[kCube];
+    const QRect old(e.pos, QSize(kCheckerSize, kCheckerSize));
+    e.pos = QPoint(kCubeX, cubeY(value, owner));
+    setPicture(kCube, state_->optSkinModern ? a.cubeModern[face] : a.cubeClassic[face]);
+    const bool wasVisible = e.visible;
+    e.visible = true;
+    repaint(wasVisible ? old.united(QRect(e.pos, e.picture.size())) : QRect(e.pos, e.picture.size()));
+}
+
+void BoardView::setLamp(int lamp, bool on)
+{
+    if (lamp < 0 || lamp > 3) return;
+    const Artwork& a = Artwork::instance();
+    // lamps 0, 1 send; 2, 3 receive: lit or dark picture of its kind
+    const int base = lamp < 2 ? 0 : 2;
+    setPicture(kLamp0 + lamp, a.lamps[on ? base : base + 1]);
+    elements_[kLamp0 + lamp].visible = true;
+    repaintElement(kLamp0 + lamp);
+}
+
+void BoardView::hideLamps()
+{
+    for (int k = 0; k < 4; ++k) {
+        if (!elements_[kLamp0 + k].visible) continue;
+        showElement(kLamp0 + k, false);
+        repaintElement(kLamp0 + k);
+    }
+}
+
+// --- Labels and hint dots ---
+
+void BoardView::countersChanged()
+{
+    if (state_->optShowPips) {
+        pipBlack_ = QString::number(state_->pipBlack);
+        pipWhite_ = QString::number(state_->pipWhite);
+    }
+    barWhite_ = state_->pos.barWhite >= 2 ? QString::number(state_->pos.barWhite) : QString();
+    barBlack_ = state_->pos.barBlack >= 2 ? QString::number(state_->pos.barBlack) : QString();
+    if (state_->optShowBorneOff) {
+        offBlack_ = state_->pos.offBlack > 0 ? QString::number(state_->pos.offBlack) : QString();
+        offWhite_ = state_->pos.offWhite > 0 ? QString::number(state_->pos.offWhite) : QString();
+    }
+    update(QRect(0, 0, kWindowWidth, 50));
+    update(QRect(0, 540, kWindowWidth, 60));
+}
+
+void BoardView::placeLabels()
+{
+    // Positions follow homeRight when painted; the numbers follow triangleOfPoint.
+    update();
+}
+
+void BoardView::setPointNumbersVisible(bool visible)
+{
+    pointNumbersVisible_ = visible;
+}
+
+void BoardView::hideHintDots()
+{
+    for (int t = 1; t <= 24; ++t) hintDots_[t] = 0;
+}
+
+void BoardView::clearBorneOffLabels()
+{
+    offBlack_.clear(), offWhite_.clear();
+}
+
+void BoardView::clearPipLabels()
+{
+    pipBlack_.clear(), pipWhite_.clear();
+}
+
+void BoardView::advancePromptCountdown()
+{
+    panel_->advanceCountdown();
+}
+
+QString BoardView::pointNumberText(int t) const
+{
+    const int p = state_->triangleOfPoint[t];
+    return p >= 1 && p <= 24 ? QString::number(25 - p) : QString();
+}
+
+QString BoardView::labelText(const char* name) const
+{
+    const QString n = QLatin1String(name);
+    if (n == "pipLabelBlack") return pipBlack_;
+    if (n == "pipLabelWhite") return pipWhite_;
+    if (n == "barCountWhite") return barWhite_;
+    if (n == "barCountBlack") return barBlack_;
+    if (n == "offCountBlack") return offBlack_;
+    if (n == "offCountWhite") return offWhite_;
+    return {};
+}
+
+QPoint BoardView::labelPos(const char* name) const
+{
+    const QString n = QLatin1String(name);
+    const bool hr = state_->homeRight;
+    if (n == "pipLabelBlack") return pipBlackRect(hr).topLeft();
+    if (n == "pipLabelWhite") return pipWhiteRect(hr).topLeft();
+    if (n == "offCountBlack") return offBlackRect(hr).topLeft();
+    if (n == "offCountWhite") return offWhiteRect(hr).topLeft();
+    if (n == "barCountWhite") return kBarCountWhite.topLeft();
+    if (n == "barCountBlack") return kBarCountBlack.topLeft();
+    return {};
+}
+
+void BoardView::showHints(const uint8_t marks[25])
+{
+    int next[25] = {};
+    if (state_->optBarDots) {
+        for (int p = 1; p <= 24; ++p)
+            if (marks[p] != 0) next[state_->triangleOfPoint[p]] = marks[p] == 2 ? 2 : 1;
+    }
+    bool changed = false;
+    for (int t = 1; t <= 24; ++t) {
+        if (hintDots_[t] == next[t]) continue;
+        hintDots_[t] = next[t];
+        update(hintDotRect(t));
+        changed = true;
+    }
+    if (changed) processEvents();
+}
+
+void BoardView::refreshHintsAtMouse()
+{
+    hoverAt(lastMouse_, false);
+}
+
+// --- Painting ---
+
+void BoardView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.drawImage(dirty.topLeft(), boardPicture(), dirty);
+    for (int i : zOrder_) {
+        const Element& e = elements_[i];
+        if (!e.visible || e.keyed.isNull()) continue;
+        if (QRect(e.pos, e.keyed.size()).intersects(dirty)) p.drawImage(e.pos, e.keyed);
+    }
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont small = font();
+    small.setPointSize(8);
+    p.setFont(small);
+    const bool hr = state_->homeRight;
+    auto text = [&](const QRect& r, const QColor& c, const QString& s, Qt::Alignment align) {
+        if (s.isEmpty() || !r.intersects(dirty)) return;
+        p.setPen(c);
+        p.drawText(r, align, s);
+    };
+    text(pipBlackRect(hr), pipColour(state_->optSkinModern), pipBlack_, Qt::AlignCenter);
+    text(pipWhiteRect(hr), pipColour(state_->optSkinModern), pipWhite_, Qt::AlignCenter);
+    text(kBarCountWhite, kCountColour, barWhite_, Qt::AlignCenter);
+    text(kBarCountBlack, kCountColour, barBlack_, Qt::AlignCenter);
+    text(offBlackRect(hr), kCountColour, offBlack_, Qt::AlignCenter);
+    text(offWhiteRect(hr), kCountColour, offWhite_, Qt::AlignCenter);
+    if (pointNumbersVisible_)
+        for (int t = 1; t <= 24; ++t)
+            text(pointNumberRect(t), kPointNumberColour, pointNumberText(t), Qt::AlignCenter);
+    QFont dotFont = font();
+    dotFont.setPointSize(14);
+    dotFont.setBold(true);
+    p.setFont(dotFont);
+    for (int t = 1; t <= 24; ++t) {
+        if (hintDots_[t] == 0) continue;
+        text(hintDotRect(t), hintDots_[t] == 2 ? QColor(0, 255, 255) : QColor(255, 255, 0),
+             QStringLiteral("."), Qt::AlignCenter);
+    }
+}
+
+QImage BoardView::renderBoard()
+{
+    QImage image(size(), QImage::Format_RGB32);
+    render(&image);
+    return image;
+}
+
+// --- Element queries ---
+
+BoardView::ElementInfo BoardView::spriteInfo(Side side, int sprite) const
+{
+    if (sprite < 1 || sprite > 15) return {};
+    const Element& e = elements_[spriteIndex(side, sprite)];
+    return {e.kind, e.id, e.pos, e.visible};
+}
+
+BoardView::ElementInfo BoardView::dieInfo(int which) const
+{
+    const Element& e = elements_[which == 0 ? kDieLeft : kDieRight];
+    return {e.kind, e.id, e.pos, e.visible};
+}
+
+BoardView::ElementInfo BoardView::cubeInfo() const
+{
+    const Element& e = elements_[kCube];
+    return {e.kind, e.id, e.pos, e.visible};
+}
+
+QImage BoardView::spritePicture(Side side, int sprite) const
+{
+    if (sprite < 1 || sprite > 15) return {};
+    return elements_[spriteIndex(side, sprite)].picture;
+}
+QImage BoardView::diePicture(int which) const
+{
+    return elements_[which == 0 ? kDieLeft : kDieRight].picture;
+}
+
+BoardView::ElementInfo BoardView::elementAt(QPoint p) const
+{
+    for (auto it = zOrder_.rbegin(); it != zOrder_.rend(); ++it) {
+        const Element& e = elements_[*it];
+        if (!e.visible || e.picture.isNull()) continue;
+        if (QRect(e.pos, e.picture.size()).contains(p)) return {e.kind, e.id, e.pos, e.visible};
+    }
+    return {};
+}
+
+// --- Waiting ---
+
+void BoardView::delay(int ms)
+{
+    const int scaled = int(ms * config_.timeScale);
+    if (scaled <= 0) {
+        processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(scaled, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BoardView::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void BoardView::setThinkingCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void BoardView::playSound(Sound sound)
+{
+    sounds_->play(sound);
+}
+
+// --- Prompts ---
+
+void BoardView::mt()
+{
+    const QRect rect(MessagePanel::kLeft, MessagePanel::kTop, MessagePanel::kWidth, MessagePanel::kHeight);
+    panel_->setBackground(compositing::composePanel(Artwork::instance().panelTemplate, screenCopy(rect, -1)));
+    panel_->showFrame();
+    processEvents();
+}
+
+bool BoardView::mesaj(const Message& m)
+{
+    // busy and the question sound are the game's (Game::mesaj).
+    promptClosed_ = false;
+    promptAsks_ = m.ask;
+    mt();
+    panel_->setCountdown(0);
+    panel_->showIcon(m.kind);
+    processEvents();
+    panel_->showTexts(m);
+    // The default answer is set before the buttons can be pressed: a NO given
+    // while the panel is still opening must not be turned into YES.
+    state_->promptAnswer = 1;
+    panel_->showButtons(m.ask);
+    // An answer or a click that came while the panel was opening stands: the
+    // countdown is not brought back for it.
+    if (!promptClosed_) panel_->showCountdown();
+    processEvents();
+    do {
+        delay(20);
+        panel_->yesButton()->repaint();
+    } while (!promptClosed_ && panel_->countdownVisible() && panel_->countdown() < m.duration);
+    const bool yes = state_->promptAnswer == 1;
+    panel_->hideAll();
+    processEvents();
+    menu_->hideWhenDocked();
+    return yes;
+}
+
+// --- Input ---
+
+void BoardView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    lastMouse_ = p;
+    if (state_->hourglass) return;
+    if (menu_->isVisible()) menu_->hideWhenDocked();
+    if (!game_ || state_->busy) return;
+    const Button button = event->button() == Qt::LeftButton ? Button::Left : Button::Right;
+    const ElementInfo hit = elementAt(p);
+    switch (hit.kind) {
+        case ElementKind::WhiteSprite:
+            game_->whiteCheckerClicked(hit.id, button);
+            break;
+        case ElementKind::BlackSprite:
+            game_->blackCheckerClicked(hit.id, button);
+            break;
+        case ElementKind::Die:
+            game_->boardPressed(0, button);
+            break;
+        case ElementKind::Cube:
+            if (event->button() == Qt::LeftButton) game_->Image3Click();
+            break;
+        default:
+            game_->boardPressed(cetriu(p.x(), p.y()), button);
+            break;
+    }
+}
+
+void BoardView::hoverAt(QPoint p, bool withMenu)
+{
+    if (!game_) return;
+    const ElementInfo hit = rect().contains(p) ? elementAt(p) : ElementInfo();
+    if (hit.kind == ElementKind::WhiteSprite) {
+        if (withMenu) menu_->scheduleMenuHide();
+        game_->hoverWhiteChecker(hit.id);
+        return;
+    }
+    if (hit.kind == ElementKind::BlackSprite) {
+        game_->sting();
+        if (withMenu) menu_->scheduleMenuHide();
+        return;
+    }
+    if (hit.kind != ElementKind::None && hit.kind != ElementKind::Marker) return;  // dice, cube, lamps
+    if (state_->busy) return;
+    game_->hoverBoard(rect().contains(p) ? cetriu(p.x(), p.y()) : 0);
+    if (!withMenu) return;
+    if (p.x() <= 30 && !menu_->isVisible())
+        menu_->slideIn();
+    else if (menu_->isVisible() && !menu_->sliding())
+        menu_->scheduleMenuHide();
+}
+
+void BoardView::mouseMoveEvent(QMouseEvent* event)
+{
+    lastMouse_ = event->position().toPoint();
+    hoverAt(lastMouse_, true);
+}
+
+void BoardView::leaveEvent(QEvent*)
+{
+    lastMouse_ = QPoint(-1, -1);
+}
+
+}  // namespace kv2
