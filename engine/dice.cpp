@@ -87,9 +87,11 @@ void Game::countRoll(Side side)
     uint16_t& turns = side == White ? turnsWhite : turnsBlack;
     uint16_t& doubles = side == White ? doublesWhite : doublesBlack;
     float& average = side == White ? avgDiceWhite : avgDiceBlack;
+    uint16_t& rolls = side == White ? diceRollsWhite : diceRollsBlack;
     uint16_t* history = side == White ? pipHistoryWhite : pipHistoryBlack;
     if (dieA == dieB) ++doubles;
-    average = static_cast<float>((turns * static_cast<double>(average) + (dieA + dieB) / 2.0) / (turns + 1));
+    average = static_cast<float>((rolls * static_cast<double>(average) + (dieA + dieB) / 2.0) / (rolls + 1));
+    if (rolls < UINT16_MAX) ++rolls;
     ++turns;
     if (turns <= 660) history[turns] = side == White ? pipWhite : pipBlack;
 }

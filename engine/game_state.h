@@ -102,6 +102,9 @@ struct GameState {
     uint16_t turnsWhite = 0, turnsBlack = 0;
     uint16_t doublesWhite = 0, doublesBlack = 0;
     float avgDiceWhite = 0, avgDiceBlack = 0;
+    // Rolls behind each average. Not the turn counters: a loaded game starts
+    // those at 1 before any roll, and the game's end adds one more.
+    uint16_t diceRollsWhite = 0, diceRollsBlack = 0;
     uint16_t pipHistoryWhite[661] = {};  // [1..660]
     uint16_t pipHistoryBlack[661] = {};
 

@@ -219,6 +219,7 @@ void Game::executeEntry(Side side, int die, TargetCode code, bool byPerson)
     Side other = opponent(side);
     int q = code > 24 ? code - 24 : code;
     int tq = triangleOfPoint[q];
+    if (byPerson) sound(Sound::Move);
     if (code > 24) {
         removeChecker(other, tq);
         view_.slide(slideFrom_, Place::bar(other));

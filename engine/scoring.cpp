@@ -253,6 +253,7 @@ void Game::stat()
     avgDiceWhite = avgDiceBlack = 0;
     doublesWhite = doublesBlack = 0;
     turnsWhite = turnsBlack = 0;
+    diceRollsWhite = diceRollsBlack = 0;
     std::memset(pipHistoryWhite, 0, sizeof pipHistoryWhite);
     std::memset(pipHistoryBlack, 0, sizeof pipHistoryBlack);
     pipWhite = pipBlack = 167;

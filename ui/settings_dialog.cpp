@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -30,12 +31,27 @@ const QColor kGroupColour(185, 206, 247);
 const QColor kFieldBackground(17, 65, 94);
 const QColor kButtonFace(179, 228, 255);
 const QColor kCloseFace(83, 194, 255);
+// Captions of disabled controls: dimmer than the black of enabled ones, yet
+// about 4:1 against the groups' light blue, so that they stay readable.
+const QColor kDisabledText(80, 96, 124);
+// A disabled number field: the text colour above on a paler field.
+const QColor kDisabledFieldBackground(200, 214, 240);
 
 // "Checker's speed" items and the slideStep each stands for.
 constexpr int kSpeedInstant = 10000, kSpeedFast = 16, kSpeedMedium = 10, kSpeedSlow = 4;
 
 // Desktop volume controls tried in this order; fixed names only, found on PATH.
 const char* const kVolumeControls[] = {"pavucontrol", "pavucontrol-qt", "mate-volume-control"};
+
+// Choices with their caption 3 pixels from the indicator instead of the style's own gap.
+class NarrowChoiceStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_RadioButtonLabelSpacing) return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 QGroupBox* makeGroup(QWidget* parent, const QString& title, int x, int y, int w, int h)
 {
@@ -147,6 +163,10 @@ SettingsDialog::SettingsDialog(Game& game, ConnectionControl& connection, QWidge
     QFont compact = font();
     compact.setPixelSize(11);
     setFont(compact);
+    QPalette palette = this->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, kDisabledText);
+    setPalette(palette);
     buildControls();
     setControlsFromState();
     connectControls();
@@ -178,19 +198,27 @@ void SettingsDialog::buildControls()
     nameField_ = makeField(nameGroup, 8, 30, 115, 22, 20, false);
     nameField_->setObjectName(QStringLiteral("nameField"));
 
+    // The two narrow groups between fixed neighbours: their choices sit a
+    // little further left, indicator and caption closer together, so that
+    // "Computer" keeps clear of its group's edge. (A style sheet would do the
+    // spacing too, but it drops the dialog's palette for disabled captions.)
+    auto* narrowChoices = new NarrowChoiceStyle;
+    narrowChoices->setParent(this);
     opponentGroup_ = makeGroup(this, QStringLiteral("Opponent"), 167, 68, 82, 72);
     opponentGroup_->setObjectName(QStringLiteral("opponentGroup"));
-    opponentHuman_ = makeRadio(opponentGroup_, QStringLiteral("&Human"), 6, 24, 74);
+    opponentHuman_ = makeRadio(opponentGroup_, QStringLiteral("&Human"), 4, 24, 77);
     opponentHuman_->setObjectName(QStringLiteral("opponentHuman"));
-    opponentComputer_ = makeRadio(opponentGroup_, QStringLiteral("Com&puter"), 6, 46, 75);
+    opponentComputer_ = makeRadio(opponentGroup_, QStringLiteral("Com&puter"), 4, 46, 77);
     opponentComputer_->setObjectName(QStringLiteral("opponentComputer"));
 
     placeGroup_ = makeGroup(this, QStringLiteral("Place"), 253, 68, 79, 72);
     placeGroup_->setObjectName(QStringLiteral("placeGroup"));
-    placeLocal_ = makeRadio(placeGroup_, QStringLiteral("&Local"), 6, 24, 70);
+    placeLocal_ = makeRadio(placeGroup_, QStringLiteral("&Local"), 4, 24, 72);
     placeLocal_->setObjectName(QStringLiteral("placeLocal"));
-    placeNetwork_ = makeRadio(placeGroup_, QStringLiteral("&Network"), 6, 46, 72);
+    placeNetwork_ = makeRadio(placeGroup_, QStringLiteral("&Network"), 4, 46, 72);
     placeNetwork_->setObjectName(QStringLiteral("placeNetwork"));
+    for (QRadioButton* choice : {opponentHuman_, opponentComputer_, placeLocal_, placeNetwork_})
+        choice->setStyle(narrowChoices);
 
     auto* connectionGroup = makeGroup(this, QStringLiteral("Connection"), 338, 68, 278, 72);
     callField_ = makeField(connectionGroup, 8, 22, 114, 21, 15, false);
@@ -232,8 +260,10 @@ void SettingsDialog::buildControls()
     // The box itself accepts up to three digits; clampMatchPoints keeps the
     // value in 1..255 so that typing 300 gives 255 instead of being refused.
     matchPoints_->setRange(0, 999);
-    matchPoints_->setStyleSheet(
-        QStringLiteral("QSpinBox { color: white; background-color: %1; }").arg(kFieldBackground.name()));
+    matchPoints_->setStyleSheet(QStringLiteral("QSpinBox { color: white; background-color: %1; }"
+                                               "QSpinBox:disabled { color: %2; background-color: %3; }")
+                                    .arg(kFieldBackground.name(), kDisabledText.name(),
+                                         kDisabledFieldBackground.name()));
 
     auto* optionsGroup = makeGroup(this, QStringLiteral("Options"), 296, 149, 244, 62);
     cubeBox_ = makeBox(optionsGroup, QStringLiteral("&Doubling cube"), 8, 20, 118);
@@ -581,6 +611,10 @@ void SettingsDialog::closeDialog()
     if (mainWindow_) {
         mainWindow_->setEnabled(true);
         mainWindow_->update();
+        // The keys (Esc, D, M, C, Backspace) go to the board again, as after
+        // the statistics and help windows.
+        mainWindow_->activateWindow();
+        mainWindow_->setFocus();
     }
     if (applyDisplay_) applyDisplay_(game_.optSkinModern != skinAtShowing_);
     closing_ = false;

@@ -164,7 +164,7 @@ TEST_F(DiceTest, RollStatisticsAndTheLastRecordedPipEntry)
     EXPECT_EQ(game.doublesWhite, 1);
     EXPECT_EQ(game.pipHistoryWhite[2], 100);
 
-    game.turnsBlack = 659;
+    game.turnsBlack = game.diceRollsBlack = 659;
     game.pipBlack = 42;
     game.countRoll(Black);
     EXPECT_EQ(game.turnsBlack, 660);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ai/enumerate.h"
 #include "engine_fixture.h"
 
@@ -164,6 +166,45 @@ TEST_F(RulesTest, EntryWithHitAndTheEntryHintsAfterwards)
     EXPECT_EQ(game.pos.count(5, White), 1);
     EXPECT_EQ(game.phaseWhite, PhaseBackChecker);
     EXPECT_EQ(game.moveRecord[2].die, 5);
+}
+
+TEST_F(RulesTest, APersonsEntrySoundsOnceBeforeItsFirstSlide)
+{
+    struct Case {
+        const char* name;
+        Side side;
+        Position position;
+        int dieA, dieB;
+    };
+    const Case cases[] = {
+        {"White enters", White, board({{12, 14, White}, {13, 15, Black}}, 1), 3, 5},
+        {"White enters with a hit", White, board({{12, 14, White}, {3, 1, Black}, {13, 14, Black}}, 1), 3, 3},
+        {"Black enters", Black, board({{12, 15, White}, {13, 14, Black}}, 0, 1), 2, 4},
+        {"Black enters with a hit", Black, board({{21, 1, White}, {12, 14, White}, {13, 14, Black}}, 0, 1), 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.optHumanOpponent = c.side == Black;
+        game.optLocal = true;
+        setUp(game, c.position, c.side, c.dieA, c.dieB);
+        view.clearRecord();
+        if (c.side == White)
+            game.enterWhiteChecker(Button::Left);
+        else
+            game.enterBlackChecker(Button::Left);
+        EXPECT_EQ((c.side == White ? game.pos.barWhite : game.pos.barBlack), 0);
+        EXPECT_EQ(view.soundCount(Sound::Move), 1);
+        const auto sound = std::find(view.log.begin(), view.log.end(), "sound Move");
+        const auto slide = std::find_if(view.log.begin(), view.log.end(),
+                                        [](const std::string& l) { return l.rfind("slide ", 0) == 0; });
+        EXPECT_TRUE(sound < slide);
+    }
+    // The computer's entries stay silent here: their caller sounds them.
+    setUp(game, board({{12, 14, White}, {13, 15, Black}}, 1), White, 3, 5);
+    view.clearRecord();
+    game.autoEnterWhite(3);
+    EXPECT_EQ(game.pos.barWhite, 0);
+    EXPECT_EQ(view.soundCount(Sound::Move), 0);
 }
 
 TEST_F(RulesTest, HasLegalMoveLooksAtPointsAndBearingOffOnly)

@@ -230,6 +230,35 @@ TEST_F(TurnFlowTest, FinishLoadCountsTheRestoredDiceAndLetsTheComputerPlay)
     EXPECT_EQ(game.pos.barBlack, 0);
 }
 
+TEST_F(TurnFlowTest, AverageDiceAfterALoadIsTheMeanOfTheRollsMade)
+{
+    // A loaded game starts the turn counters at 1; the average must not count
+    // that as a roll of value 0, for either side, nor the game end's extra turn.
+    setUp(game, startingPosition(), White, 6, 5);
+    game.finishLoad();
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 5.5f);
+    game.dieA = 2;
+    game.dieB = 1;
+    game.countRoll(White);
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 3.5f);
+    EXPECT_EQ(game.turnsWhite, 3);
+
+    game.dieA = game.dieB = 4;
+    game.countRoll(Black);
+    EXPECT_FLOAT_EQ(game.avgDiceBlack, 4.0f);
+    game.pipBlack = 0;
+    game.terminare();
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 3.5f);
+    EXPECT_FLOAT_EQ(game.avgDiceBlack, 4.0f);
+
+    // The next game starts the averages afresh.
+    game.stat();
+    game.dieA = 3;
+    game.dieB = 1;
+    game.countRoll(White);
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 2.0f);
+}
+
 TEST_F(TurnFlowTest, NetworkWithoutAConnectionObjectRunsTheCommunicationError)
 {
     game.optHumanOpponent = true;

@@ -155,7 +155,7 @@ TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)
     EXPECT_EQ(game.pipHistoryBlack[1], 167);
     EXPECT_EQ(game.turnsWhite, 2) << "the restored roll counts as a roll of the side to move";
     EXPECT_EQ(game.turnsBlack, 1);
-    EXPECT_FLOAT_EQ(game.avgDiceWhite, 1.0f);  // (1 x 0 + 2) / 2
+    EXPECT_FLOAT_EQ(game.avgDiceWhite, 2.0f);  // the restored 3-1, the only roll made
     EXPECT_EQ(game.doublesWhite, 0);
     EXPECT_EQ(game.crawfordGame, 0);
 

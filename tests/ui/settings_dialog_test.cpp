@@ -14,7 +14,11 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -471,3 +475,119 @@ TEST_F(SettingsDialogTest, FieldsStartFromTheStoredNameAndAddress)
 }
 
 }  // namespace
+
+namespace {
+
+// Contrast of two colours as for text on a background: 1 (same) to 21.
+double contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast against `background` inside `rect` of `image`: for
+// a caption, that of its text's solid strokes.
+double strongestContrast(const QImage& image, const QRect& rect, QColor background)
+{
+    double best = 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), background));
+    return best;
+}
+
+// Where a choice's caption is drawn, in its group's coordinates.
+QRect captionRect(QRadioButton* radio)
+{
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    const QRect r = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    return r.translated(radio->pos()).intersected(radio->geometry());
+}
+
+}  // namespace
+
+TEST_F(SettingsDialogTest, DisabledControlsLookDisabledAndStayReadable)
+{
+    const QColor group(185, 206, 247);
+    const QColor field(17, 65, 94);
+    game.optHumanOpponent = false;  // "Place" disabled
+    game.gameActive = true;         // "Match points" disabled
+    makeShown();
+    auto* points = child<QSpinBox>("matchPoints");
+    auto* local = child<QRadioButton>("placeLocal");
+    ASSERT_FALSE(points->isEnabled());
+    ASSERT_FALSE(local->isEnabled());
+    const QImage pointsOff = points->grab().toImage();
+    const QImage placeOff = child<QGroupBox>("placeGroup")->grab().toImage();
+
+    dialog->closeDialog();
+    game.gameActive = false;
+    dialog->show();
+    click("opponentHuman");
+    ASSERT_TRUE(points->isEnabled());
+    ASSERT_TRUE(local->isEnabled());
+    const QImage pointsOn = points->grab().toImage();
+    const QImage placeOn = child<QGroupBox>("placeGroup")->grab().toImage();
+
+    // The number field: dark blue while it can be used, visibly not once disabled,
+    // with its number still readable.
+    const QPoint inside(points->width() / 2, points->height() / 2);
+    EXPECT_LT(contrast(pointsOn.pixelColor(inside), field), 1.2);
+    const QColor offField = pointsOff.pixelColor(inside);
+    EXPECT_GT(contrast(offField, field), 3.0) << offField.name().toStdString();
+    const QRect digits(2, 2, 16, points->height() - 4);
+    EXPECT_GE(strongestContrast(pointsOff, digits, offField), 3.0);
+
+    // A disabled caption: readable on the group's blue, and lighter than when enabled.
+    const QRect caption = captionRect(local);
+    const double off = strongestContrast(placeOff, caption, group);
+    const double on = strongestContrast(placeOn, caption, group);
+    EXPECT_GE(off, 3.0);
+    EXPECT_GT(on, off * 1.5);
+}
+
+TEST_F(SettingsDialogTest, ComputerCaptionKeepsClearOfItsGroupsEdge)
+{
+    makeShown();
+    auto* group = child<QGroupBox>("opponentGroup");
+    auto* computer = child<QRadioButton>("opponentComputer");
+    const QImage image = group->grab().toImage();
+    const QColor background = image.pixelColor(group->width() / 2, computer->geometry().bottom() + 3);
+    auto plain = [&](int x) {
+        for (int y = computer->geometry().top(); y <= computer->geometry().bottom(); ++y)
+            if (contrast(image.pixelColor(x, y), background) > 1.15) return false;
+        return true;
+    };
+    // From the right: the frame, then clear columns, then the caption's last stroke.
+    int x = image.width() - 1;
+    while (x > 0 && plain(x)) --x;
+    while (x > 0 && !plain(x)) --x;  // the frame line
+    int clear = 0;
+    while (x > 0 && plain(x)) --x, ++clear;
+    EXPECT_GE(clear, 3) << "caption ends at x " << x << " of " << image.width();
+    EXPECT_GT(x, computer->x() + 30) << "the caption was found";
+    EXPECT_LE(computer->sizeHint().width(), computer->width()) << "the caption is cut off";
+}
+
+TEST_F(SettingsDialogTest, CloseGivesTheKeyboardBackToTheBoard)
+{
+    QWidget board;
+    board.setFocusPolicy(Qt::StrongFocus);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    makeShown();
+    dialog->setMainWindow(&board);
+    board.setEnabled(false);
+    dialog->activateWindow();
+    child<QLineEdit>("nameField")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 2000));
+    click("closeButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.isActiveWindow(); }, 2000));
+    EXPECT_TRUE(board.hasFocus());
+}
