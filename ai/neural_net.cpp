@@ -1,10 +1,10 @@
 #include "ai/neural_net.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "engine/file_access.h"
 
 // The vector helpers below are internal and always inlined, so the ABI note
 // about passing 256-bit vectors without AVX does not concern them.
@@ -155,40 +155,30 @@ void encodeDouble(double v, unsigned char* b)
     for (int k = 0; k < 8; ++k) b[k] = static_cast<unsigned char>(bits >> (8 * k));
 }
 
-// Reads up to `count` doubles from the file into `values`; returns how many
-// complete records were there (0 for a missing or unreadable file).
+size_t decodeDoubles(const uint8_t* data, size_t size, double* const* targets, size_t count)
+{
+    size_t n = size / 8;
+    if (n > count) n = count;
+    for (size_t k = 0; k < n; ++k) *targets[k] = decodeDouble(&data[8 * k]);
+    return n;
+}
+
+// Reads up to `count` doubles from the file into `targets`; returns how many
+// complete records were there. Only the bytes the format holds are read, and
+// anything but a readable regular file (missing, a folder, a pipe, a device)
+// reads as an empty one; a read error ends the file where it happened.
 size_t readDoubles(const std::string& path, double* const* targets, size_t count)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t n = bytes.size() / 8;
-    if (n > count) n = count;
-    for (size_t k = 0; k < n; ++k) *targets[k] = decodeDouble(&bytes[8 * k]);
-    return n;
+    const auto bytes = readRegularFile(path, count * 8);
+    if (!bytes) return 0;
+    return decodeDoubles(bytes->data(), bytes->size(), targets, count);
 }
 
 bool writeDoubles(const std::string& path, const double* const* sources, size_t count)
 {
     std::vector<unsigned char> bytes(count * 8);
     for (size_t k = 0; k < count; ++k) encodeDouble(*sources[k], &bytes[8 * k]);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes.data(), bytes.size());
 }
 
 std::string joinPath(const std::string& dir, const char* name)
@@ -323,6 +313,16 @@ bool loadNets(NeuralNets& nets, const std::string& programDir)
     size_t n1 = readDoubles(joinPath(programDir, "nn1.bin"), order1.data(), order1.size());
     size_t n2 = readDoubles(joinPath(programDir, "nn2.bin"), order2.data(), order2.size());
     return n1 == order1.size() && n2 == order2.size();
+}
+
+size_t fillNetWeights(NeuralNets& nets, NetChoice net, const uint8_t* data, size_t size)
+{
+    if (net == NetChoice::Net1) {
+        auto order = net1Order<NeuralNets, double*>(nets);
+        return decodeDoubles(data, size, order.data(), order.size());
+    }
+    auto order = net2Order<NeuralNets, double*>(nets);
+    return decodeDoubles(data, size, order.data(), order.size());
 }
 
 bool saveNets(const NeuralNets& nets, const std::string& dir)

@@ -8,6 +8,7 @@
 // game, the trainer and the tests get bit-identical scores.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -70,8 +71,15 @@ int32_t scaleNetOutput(double y);
 
 // Reads programDir + "nn1.bin" and "nn2.bin" into `nets`. A missing file
 // leaves that net's weights at 0; a short file fills them in order as far as
-// it goes. Returns true when both files were complete.
+// it goes, and so does one that cannot be read to its end. A folder, pipe or
+// device under either name counts as a missing file. Never throws. Returns
+// true when both files were complete.
 bool loadNets(NeuralNets& nets, const std::string& programDir);
+
+// Fills one net's weights in file order from the image of its weight file
+// (nn1.bin for Net1, nn2.bin for Net2), as far as the image goes; returns the
+// number of values taken.
+size_t fillNetWeights(NeuralNets& nets, NetChoice net, const uint8_t* data, size_t size);
 
 // Writes both files into `dir` (a trailing separator is optional) in the
 // format loadNets reads; each file goes to a temporary name first and is then

@@ -65,6 +65,25 @@ void Game::useDie(int die)
         view_.dimDie(k <= 2 ? 0 : 1);
 }
 
+void Game::showTurnDice()
+{
+    if (turn == White)
+        zar1415eu();
+    else
+        zar1415tu();
+    if (dieA == 0 || dieB == 0) return;  // manual dice not yet entered: nothing played
+    // useDie darkens the left die for slots 1 and 2 of a double and the right
+    // one for slots 3 and 4, once per slot; the same darkenings again.
+    if (dieA == dieB) {
+        for (int k = 1; k <= 4; ++k)
+            if (movesLeft[k] == 0) view_.dimDie(k <= 2 ? 0 : 1);
+        return;
+    }
+    auto left = [this](int die) { return movesLeft[1] == die || movesLeft[2] == die; };
+    if (!left(dieA)) view_.dimDie(0);
+    if (!left(dieB)) view_.dimDie(1);
+}
+
 void Game::zar1415eu()
 {
     view_.showDice(DiceArea::WhiteArea, dieA, dieB);

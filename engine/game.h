@@ -93,6 +93,9 @@ public:
     void zars();                                    // manual entry: the dice entered so far, Black's area
     int pickDie(bool preferLower) const;            // the die a press uses, 0 when none is left
     void useDie(int die);                           // marks one die of that value played and darkens it
+    // The turn's dice shown again in the area of the side on turn, each
+    // darkened as useDie left it (after the board has been redrawn).
+    void showTurnDice();
     bool diceLeft() const;
     // A roll counted in the side's statistics (doubles, average, turns, pip history).
     void countRoll(Side side);

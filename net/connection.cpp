@@ -398,8 +398,16 @@ void Connection::handleFrame(net::Frame& frame)
 
 void Connection::receiveChat(const std::string& text)
 {
-    const std::string clean = cleanPeerText(text);
-    addchatlog(game_.userFilesDir(), "O - " + clean);
+    // A person's line ends at its 51st character; anything longer came from
+    // a machine, and the incoming line shows no more than that anyway.
+    const std::string clean = cleanPeerText(text, net::MaxChatTyped);
+    const std::string line = "O - " + clean;
+    if (chatBudget_.take(line.size() + 2) && !chatLogFull(game_.userFilesDir())) {
+        addchatlog(game_.userFilesDir(), line);
+    } else if (!chatNotLoggedSaid_) {
+        chatNotLoggedSaid_ = true;
+        emit chatNotLogged();
+    }
     view_.playSound(Sound::ChatReceived);  // whatever the sound option says
     emit chatReceived(QString::fromLatin1(clean.data(), static_cast<int>(clean.size())));
 }

@@ -29,6 +29,7 @@
 
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+#include "net/chat_log.h"
 #include "net/frame.h"
 #include "ui/connection_control.h"
 
@@ -142,8 +143,11 @@ signals:
     void lampsUpdated(bool txLit, bool rxLit);
     // enterConnected / enterDisconnected ran (manual dice buttons, chat lines).
     void connectedChanged(bool connected);
-    // A chat line arrived (already cleaned of control characters and logged).
+    // A chat line arrived (already cleaned of control characters, cut to
+    // what a person can type, and logged when the log budget allows).
     void chatReceived(const QString& text);
+    // The first received line that was shown but not logged (once a run).
+    void chatNotLogged();
     // The hourglass pointer came on or went off.
     void hourglassChanged(bool on);
     // A response arrived (wakes the wait at once).
@@ -204,6 +208,9 @@ private:
 
     bool txLamp_ = false, rxLamp_ = false;
     bool lampsShown_ = false;
+
+    ChatLogBudget chatBudget_;  // for the whole run, whatever the peer reconnects
+    bool chatNotLoggedSaid_ = false;
 };
 
 }  // namespace kv2

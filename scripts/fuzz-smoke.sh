@@ -13,6 +13,12 @@ fi
 
 seconds="${FUZZ_SECONDS:-30}"
 targets=(settings_fuzz saved_game_fuzz frame_fuzz)
+# The weight reader's target is built for AVX2 (see fuzz/CMakeLists.txt).
+if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+  targets+=(weights_fuzz)
+else
+  echo "fuzz-smoke: no AVX2 on this processor, weights_fuzz skipped"
+fi
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKV2_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

@@ -12,7 +12,7 @@ packages=(
   # dependencies with file and dpkg-shlibdeps) and the desktop runs under a
   # virtual display (scripts/desktop-check.sh).
   desktop-file-utils appstream file dpkg-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool python3
 )
 
 missing=()

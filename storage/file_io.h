@@ -11,13 +11,16 @@
 
 namespace kv2 {
 
-// The first maxBytes bytes of a file (all of it when it is shorter); nullopt
-// when the file does not exist or cannot be opened.
+// The first maxBytes bytes of a regular file (all of it when it is shorter);
+// nullopt when the file does not exist, cannot be opened or is not a regular
+// file (a pipe or a folder under the name reads as no file).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes);
 
-// Replaces the file at path by bytes. The data go to a temporary file beside
-// it that is renamed over the old file only once it is complete, so a failed
-// write leaves the previous file as it was. Returns false on any failure.
+// Replaces the file at path by bytes. The data go to a new, uniquely named
+// temporary file beside it (never one that exists or a link) that is flushed
+// to the disk and renamed over the old file only once it is complete, so a
+// failed write leaves the previous file as it was; the old file's permissions
+// carry over. Returns false on any failure.
 bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace kv2

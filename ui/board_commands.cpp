@@ -157,10 +157,7 @@ void BoardCommands::vizibile(bool skinChanged)
             view_.processEvents();
             if (game_) game_->afiscub();
             if (state().gameActive && game_) {
-                if (state().turn == White)
-                    game_->zar1415eu();
-                else
-                    game_->zar1415tu();
+                game_->showTurnDice();  // the dice already played stay darkened
             } else {
                 view_.clearDice();
             }

@@ -31,14 +31,11 @@ QColor pipColour(bool modern)
 }
 const QColor kPointNumberColour(64, 32, 0);
 
-QRect pipBlackRect(bool homeRight)
-{
-    return QRect(homeRight ? 748 : 22, 9, 29, 15);
-}
-QRect pipWhiteRect(bool homeRight)
-{
-    return QRect(homeRight ? 748 : 22, 578, 29, 15);
-}
+// The pip counts keep to the right-hand corners of the frame on either side:
+// with the home board on the left, the frame's left corners lie under the
+// docked menu.
+const QRect kPipBlack(748, 9, 29, 15);
+const QRect kPipWhite(748, 578, 29, 15);
 QRect offBlackRect(bool homeRight)
 {
     return QRect(homeRight ? 776 : 0, 32, 24, 17);
@@ -467,8 +464,8 @@ QPoint BoardView::labelPos(const char* name) const
 {
     const QString n = QLatin1String(name);
     const bool hr = state_->homeRight;
-    if (n == "pipLabelBlack") return pipBlackRect(hr).topLeft();
-    if (n == "pipLabelWhite") return pipWhiteRect(hr).topLeft();
+    if (n == "pipLabelBlack") return kPipBlack.topLeft();
+    if (n == "pipLabelWhite") return kPipWhite.topLeft();
     if (n == "offCountBlack") return offBlackRect(hr).topLeft();
     if (n == "offCountWhite") return offWhiteRect(hr).topLeft();
     if (n == "barCountWhite") return kBarCountWhite.topLeft();
@@ -520,8 +517,8 @@ void BoardView::paintEvent(QPaintEvent* event)
         p.setPen(c);
         p.drawText(r, align, s);
     };
-    text(pipBlackRect(hr), pipColour(state_->optSkinModern), pipBlack_, Qt::AlignCenter);
-    text(pipWhiteRect(hr), pipColour(state_->optSkinModern), pipWhite_, Qt::AlignCenter);
+    text(kPipBlack, pipColour(state_->optSkinModern), pipBlack_, Qt::AlignCenter);
+    text(kPipWhite, pipColour(state_->optSkinModern), pipWhite_, Qt::AlignCenter);
     text(kBarCountWhite, kCountColour, barWhite_, Qt::AlignCenter);
     text(kBarCountBlack, kCountColour, barBlack_, Qt::AlignCenter);
     text(offBlackRect(hr), kCountColour, offBlack_, Qt::AlignCenter);
@@ -653,7 +650,9 @@ bool BoardView::mesaj(const Message& m)
         panel_->yesButton()->repaint();
     } while (!promptClosed_ && panel_->countdownVisible() && panel_->countdown() < m.duration);
     const bool yes = state_->promptAnswer == 1;
+    const bool timedOut = !promptClosed_ && panel_->countdown() >= m.duration;
     panel_->hideAll();
+    if (timedOut) promptTimedOut_.start();  // before the press waiting in the queue is delivered
     processEvents();
     menu_->hideWhenDocked();
     return yes;
@@ -666,6 +665,7 @@ void BoardView::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     lastMouse_ = p;
     if (state_->hourglass) return;
+    if (promptTimedOut_.isValid() && promptTimedOut_.elapsed() < config_.lateAnswerGuardMs) return;
     if (menu_->isVisible()) menu_->hideWhenDocked();
     if (!game_ || state_->busy) return;
     const Button button = event->button() == Qt::LeftButton ? Button::Left : Button::Right;

@@ -10,6 +10,7 @@
 // network hourglass first.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -37,6 +38,10 @@ struct BoardConfig {
     double timeScale = 1.0;     // every delay(ms) waits ms * timeScale
     bool sounds = true;         // false: never touch the audio system
     bool startupAction = true;  // START and the menu at the clock's eighth tick
+    // Board presses are ignored this long after a prompt closed by its
+    // countdown: a click meant for its YES that comes a moment late would
+    // otherwise land on what lies under the button (the cube, a checker).
+    int lateAnswerGuardMs = 300;
 };
 
 class BoardView : public QWidget, public GameView {
@@ -185,6 +190,7 @@ private:
     bool pointNumbersVisible_ = false;
     bool promptClosed_ = false;  // the open message was answered or clicked away
     bool promptAsks_ = false;    // the open message is a question
+    QElapsedTimer promptTimedOut_;  // since the last prompt closed by its countdown
     QString pipBlack_, pipWhite_, barWhite_, barBlack_, offBlack_, offWhite_;
     QPoint lastMouse_{-1, -1};
     int slideFrames_ = 0;

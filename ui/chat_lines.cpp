@@ -59,6 +59,10 @@ ChatLines::ChatLines(BoardWindow& board, GameState& game, Connection& connection
     connect(input_, &ChatInput::activity, this, [this] { board_.commands().chatIdleTicks = 0; });
     connect(input_, &ChatInput::keyReleased, this, &ChatLines::keyReleased);
     connect(&connection_, &Connection::chatReceived, this, &ChatLines::receive);
+    // Said once, in grey in the empty input line, where it stays out of the
+    // way of the lines themselves.
+    connect(&connection_, &Connection::chatNotLogged, this,
+            [this] { input_->setPlaceholderText(QStringLiteral("Some lines from the peer are not saved in chat.txt")); });
 }
 
 ChatLines::~ChatLines()

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/file_access.h"
 #include "ui/art_names.h"
 #include "ui/window_art.h"
 
@@ -25,6 +25,8 @@ namespace {
 
 const QColor kButtonFace(83, 194, 255);
 const QColor kPageText(48, 16, 0);
+// Far above the size of any page shipped; anything larger is cut there.
+constexpr std::size_t kMaxPageBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -189,9 +191,11 @@ void HelpWindow::showPage(const QString& fileName)
 
 void HelpWindow::loadPage(const QString& fileName)
 {
-    QFile file(programDir_ + fileName);
+    // Only a regular file is read, and only as much as a page can sensibly
+    // hold: a pipe or device under a page's name must not stall the window.
+    const auto bytes = readRegularFile((programDir_ + fileName).toStdString(), kMaxPageBytes);
     QByteArray content;
-    if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+    if (bytes) content = QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size()));
     if (content.isEmpty()) {
         viewer_->clear();
     } else {

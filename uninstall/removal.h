@@ -3,11 +3,16 @@
 // Entries are relative names used unchanged; the uninstaller's own file is
 // never deleted, and an entry that would reach outside the installation folder
 // (absolute, with a ".." part, or through a link that leads out) is skipped.
+// The list is read a line at a time, so its size costs no memory. Deletion
+// walks from the opened installation folder one folder at a time without
+// following links, so a folder swapped for a link after the checks still
+// cannot lead a deletion outside.
 // Questions and notices go through RemovalPrompts so tests can answer them.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <string>
 
 namespace kv2uninstall {
 
@@ -42,10 +47,18 @@ public:
     // installDir: the uninstaller's folder, with or without a trailing separator.
     Removal(const QString& installDir, RemovalPrompts& prompts);
 
-    // Replaces the file deletion (tests use it for files that cannot be deleted).
-    void setFileRemover(std::function<bool(const QString& path)> remover) { remove_ = std::move(remover); }
+    // Replaces the deletion of one entry (tests use it for files that cannot
+    // be deleted, or to change the folder just before the real deletion).
+    void setFileRemover(std::function<bool(const QString& entry)> remover) { remove_ = std::move(remover); }
 
     RemovalOutcome run();
+
+    // The real deletion of one entry during run(): every folder on the way is
+    // opened from the installation folder without following a link, and the
+    // last part is unlinked there if it is a file or a link (a link's target
+    // is never touched). False when anything on the way is not what it was
+    // when the entry was checked, or the deletion fails.
+    bool removeEntry(const QString& entry) const;
 
     // The list file's lines: one entry per line, the last line with or without
     // a line break, an empty list giving one empty entry.
@@ -55,7 +68,11 @@ public:
     bool staysInside(const QString& entry) const;
 
 private:
+    // The handling of one entry; false when the run stops there.
+    bool handle(const std::string& line);
+
     QString dir_;  // with a trailing separator
+    int dirFd_ = -1;  // the installation folder, open during run()
     RemovalPrompts& prompts_;
     std::function<bool(const QString&)> remove_;
 };

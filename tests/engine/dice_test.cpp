@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "engine_fixture.h"
 
 namespace kv2 {
@@ -66,6 +68,40 @@ TEST_F(DiceTest, UseDieClearsTheFirstMatchAndDarkensTheRightPicture)
     EXPECT_EQ(game.movesLeft[1], 0);
     EXPECT_EQ(view.dimmed[1], 1);
     EXPECT_EQ(view.dimmed[0], 0);
+}
+
+TEST_F(DiceTest, DiceShownAgainKeepTheDarkeningOfTheDiceUsed)
+{
+    struct Case {
+        int a, b;
+        Side turn;
+        std::vector<int> used;
+    };
+    const Case cases[] = {
+        {2, 6, White, {}},     {2, 6, White, {6}},       {2, 6, Black, {2}},          {6, 2, White, {2, 6}},
+        {4, 4, White, {4}},    {4, 4, Black, {4, 4, 4}}, {4, 4, White, {4, 4, 4, 4}}, {3, 5, Black, {3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << "-" << c.b << " with " << c.used.size() << " used");
+        game.turn = c.turn;
+        game.dieA = static_cast<uint8_t>(c.a);
+        game.dieB = static_cast<uint8_t>(c.b);
+        game.zar4();
+        game.showTurnDice();
+        for (int die : c.used) game.useDie(die);
+        const int before[2] = {view.dimmed[0], view.dimmed[1]};
+        game.showTurnDice();  // as a redraw in another skin does
+        EXPECT_EQ(view.diceArea, c.turn == White ? DiceArea::WhiteArea : DiceArea::BlackArea);
+        EXPECT_EQ(view.diceLeft, c.a);
+        EXPECT_EQ(view.diceRight, c.b);
+        EXPECT_EQ(view.dimmed[0], before[0]);
+        EXPECT_EQ(view.dimmed[1], before[1]);
+    }
+    // Manual dice not yet typed: blank dice, nothing darkened.
+    game.dieA = game.dieB = 0;
+    game.zar4();
+    game.showTurnDice();
+    EXPECT_EQ(view.dimmed[0] + view.dimmed[1], 0);
 }
 
 TEST_F(DiceTest, RollIsDeterminedByTheSourcesAndTheTickCounters)

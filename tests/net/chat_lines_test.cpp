@@ -5,8 +5,11 @@
 #include "ui/chat_lines.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 
+#include "net/chat_log.h"
 #include "net_fixture.h"
 #include "ui/board_window.h"
 #include "ui/secondary_windows.h"
@@ -133,6 +136,48 @@ TEST_F(ChatLinesTest, WithoutAutoHideTheLinesStay)
     board.startClock();
     spin(400);  // far more than 100 ticks of 2 ms
     EXPECT_TRUE(lines.input()->isVisible());
+}
+
+// A peer is a machine that may send as much as it likes: a line longer than
+// anyone can type is cut to 51 characters, and a flood of lines is shown but
+// logged only at about a typist's pace, which the chat area says once.
+TEST_F(ChatLinesTest, AFloodingPeerIsShownButLoggedOnlyAtATypingPace)
+{
+    connectPeer();
+    int notices = 0;
+    QObject::connect(&conn, &Connection::chatNotLogged, [&] { ++notices; });
+
+    peer->conn.sendChat(std::string(128 * 1024, 'w'));
+    ASSERT_TRUE(pumpUntil([&] { return lines.incoming()->text().startsWith("www"); }));
+    EXPECT_EQ(lines.incoming()->text(), QString(51, QChar('w')));
+    ASSERT_TRUE(pumpUntil([&] { return !chatLog(dirOf(dirB)).empty(); }));
+    EXPECT_EQ(chatLog(dirOf(dirB)).front(), "O - " + std::string(51, 'w'));
+
+    for (int i = 0; i < 150; ++i) {
+        const std::string text = std::to_string(i) + std::string(47, '.');
+        peer->conn.sendChat(text);
+        ASSERT_TRUE(pumpUntil([&] { return lines.incoming()->text() == QString::fromStdString(text); })) << i;
+    }
+    const auto logged = chatLog(dirOf(dirB));
+    EXPECT_GT(logged.size(), 20u) << "a conversation's worth is logged";
+    EXPECT_LT(logged.size(), 120u) << "the flood is not";
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(lines.input()->placeholderText().isEmpty());
+}
+
+TEST_F(ChatLinesTest, AFullLogTakesNoMoreReceivedLines)
+{
+    connectPeer();
+    {
+        QFile log(QString::fromStdString(dirOf(dirB) + "chat.txt"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(log.resize(static_cast<qint64>(kChatLogLimit)));  // a hole: no disk used
+    }
+    peer->conn.sendChat("hi there");
+    ASSERT_TRUE(pumpUntil([&] { return lines.incoming()->text() == "hi there"; }));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(dirOf(dirB) + "chat.txt")).size(),
+              static_cast<qint64>(kChatLogLimit));
+    EXPECT_FALSE(lines.input()->placeholderText().isEmpty());
 }
 
 }  // namespace

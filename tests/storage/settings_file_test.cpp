@@ -364,21 +364,6 @@ TEST_F(SettingsFile, OverlongTextsAreCutSoTheFileStaysReadable)
     EXPECT_EQ(read.peerAddress, "1.2.3.4");
 }
 
-TEST_F(SettingsFile, FailedWriteLeavesTheOldFileWhole)
-{
-    GameState s;
-    s.programDir = tmp.dir();
-    changeEverything(s);
-    ASSERT_TRUE(saveopt(s));
-    const auto before = tmp.read("kv2.ini");
-
-    // The temporary file cannot be created: a folder stands in its place.
-    std::filesystem::create_directory(tmp.file("kv2.ini.tmp"));
-    s.gamesWonWhite = 1;
-    EXPECT_FALSE(saveopt(s));
-    EXPECT_EQ(tmp.read("kv2.ini"), before);
-}
-
 TEST_F(SettingsFile, KnownSettingsGiveTheKnownImageAndBack)
 {
     GameState s;

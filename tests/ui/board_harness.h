@@ -43,6 +43,7 @@ inline BoardWindow::Config fastConfig()
     c.timeScale = 0.0;
     c.sounds = false;
     c.startupAction = false;
+    c.lateAnswerGuardMs = 0;  // prompts time out in a blink here; tests that need the guard set it
     return c;
 }
 

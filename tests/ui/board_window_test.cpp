@@ -449,7 +449,6 @@ TEST(BoardWindowLabels, CountsSideAndPointNumbers)
     const QString pipsBefore = h.board.labelText("pipLabelBlack");
     h.board.runCommand(MenuCommand::Side);
     EXPECT_FALSE(h.game.homeRight);
-    EXPECT_EQ(h.board.labelPos("pipLabelWhite"), QPoint(22, 578));
     EXPECT_EQ(h.board.labelPos("offCountWhite"), QPoint(0, 548));
     EXPECT_EQ(h.board.pointNumberText(1), "24");
     expectPicturesMatchGame(h);
@@ -665,6 +664,67 @@ TEST(BoardWindowDisplay, SkinChangeRedrawsBoardCubeDiceAndCheckers)
     EXPECT_EQ(h.board.labelText("pipLabelWhite"), QString::number(h.game.pipWhite));
 }
 
+TEST(BoardWindowLabels, PipCountsStayReadableBesideTheDockedMenu)
+{
+    for (bool homeRight : {true, false}) {
+        SCOPED_TRACE(homeRight ? "home on the right" : "home on the left");
+        Harness h;
+        h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 4, 2);
+        if (!homeRight) h.board.runCommand(MenuCommand::Side);
+        ASSERT_EQ(h.game.homeRight, homeRight);
+        MenuPanel* menu = h.board.menu();
+        menu->showAtCorner();
+        ASSERT_TRUE(menu->isVisible());
+        // The window as a person sees it: the board with the docked menu over it.
+        auto seen = [&] {
+            QImage picture = h.board.grab().toImage();
+            QPainter painter(&picture);
+            painter.drawImage(menu->pos() - h.board.pos(), menu->grab().toImage());
+            return picture;
+        };
+        const QImage withPips = seen();
+        h.board.clearPipLabels();
+        h.board.update();
+        const QImage withoutPips = seen();
+        const QRect menuArea(menu->pos() - h.board.pos(), menu->size());
+        for (const char* label : {"pipLabelBlack", "pipLabelWhite"}) {
+            const QRect area(h.board.labelPos(label), QSize(29, 15));
+            EXPECT_FALSE(area.intersects(menuArea)) << label;
+            int changed = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    changed += withPips.pixel(x, y) != withoutPips.pixel(x, y);
+            EXPECT_GT(changed, 20) << label << ": its digits are seen";
+        }
+    }
+}
+
+TEST(BoardWindowDisplay, DiceAlreadyPlayedStayDarkAfterASkinOrColourChange)
+{
+    for (bool skin : {true, false}) {
+        SCOPED_TRACE(skin ? "skin change" : "COLOR");
+        Harness h;
+        h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 6, 5);
+        h.press(h.topChecker(12));  // the left press plays the 6: the left die darkens
+        ASSERT_EQ(h.game.movesLeft[1], 0);
+        if (skin) {
+            h.game.optSkinModern = true;
+            h.board.vizibile(true);
+        } else {
+            h.board.runCommand(MenuCommand::Color);
+        }
+        const QImage played = h.board.diePicture(0);
+        const QImage unplayed = h.board.diePicture(1);
+        // The same dice shown afresh in the new look: the played one must be
+        // exactly its darkened picture, the other one unchanged.
+        h.game.zar1415eu();
+        QImage expected = h.board.diePicture(0);
+        compositing::dimDie(expected);
+        EXPECT_EQ(played, expected);
+        EXPECT_EQ(unplayed, h.board.diePicture(1));
+    }
+}
+
 TEST(BoardWindowSounds, MovesSoundOnlyWithEffectsOn)
 {
     Harness h;
@@ -695,4 +755,41 @@ TEST(BoardWindowPrompts, ExitDuringAGameAsksAndNoKeepsPlaying)
     h.board.close();
     EXPECT_EQ(answers.seen.size(), 2u);
     EXPECT_TRUE(h.board.isVisible());
+}
+
+TEST(BoardWindowPrompts, APressJustAfterAPromptClosedByItselfIsIgnored)
+{
+    // The start prompt left alone closes with YES; a click meant for its YES
+    // button that comes a moment late must not land on the cube below it.
+    struct Case {
+        const char* name;
+        int guardMs;
+        PromptAnswerer::Answer answer;
+        int pauseMs;  // between the prompt's closing and the press
+        bool doubleOffered;
+    };
+    const Case cases[] = {
+        {"late press after the countdown", 60000, PromptAnswerer::Wait, 0, false},
+        {"the same press without the guard", 0, PromptAnswerer::Wait, 0, true},
+        {"press after the guard's moment", 100, PromptAnswerer::Wait, 400, true},
+        {"press after an answer by click", 60000, PromptAnswerer::Yes, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardWindow::Config config = fastConfig();
+        config.lateAnswerGuardMs = c.guardMs;
+        Harness h(config);
+        PromptAnswerer answers(h.board);
+        answers.script = {c.answer};
+        answers.whenEmpty = PromptAnswerer::Yes;
+        h.game.optAlternate = true;
+        h.game.blackBeginsNext = true;  // the computer begins; then a cube press offers a double
+        h.board.runCommand(MenuCommand::Start);
+        ASSERT_TRUE(answers.sawLine("Alternate play. Black begins!"));
+        ASSERT_TRUE(h.game.gameActive);
+        ASSERT_EQ(h.game.cubeValue, 1);
+        if (c.pauseMs > 0) h.wait(c.pauseMs);
+        h.press(h.board.cubeInfo().pos + QPoint(25, 25));
+        EXPECT_EQ(answers.sawLine("Your doubling proposal"), c.doubleOffered);
+    }
 }

@@ -68,6 +68,7 @@ TEST(SettingsSkin, ChangingTheSkinRedrawsTheSamePosition)
     game.turn = White;
     game.dieA = 5;
     game.dieB = 3;
+    game.zar4();  // both dice still to play: shown bright
     game.zar1415eu();
     const std::vector<std::pair<int, int>> white = checkerPlaces(board, White);
     const std::vector<std::pair<int, int>> black = checkerPlaces(board, Black);

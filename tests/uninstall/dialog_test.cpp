@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 #include "tests/uninstall/qt_environment.h"
 #include "uninstall/message_box_prompts.h"
@@ -22,6 +23,7 @@ struct SeenBox {
     bool seen = false;
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QList<QMessageBox::StandardButton> buttons;
 };
 
@@ -39,6 +41,7 @@ void answerNextBox(QMessageBox::StandardButton press, SeenBox* seen)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
+        seen->format = box->textFormat();
         for (QAbstractButton* b : box->buttons()) seen->buttons << box->standardButton(b);
         if (QAbstractButton* b = box->button(press)) b->click();
     });
@@ -149,5 +152,27 @@ TEST(MessageBoxPrompts, ConfirmationOffersYesAndNo)
         EXPECT_EQ(seen.buttons.size(), 2);
         EXPECT_TRUE(seen.buttons.contains(QMessageBox::Yes));
         EXPECT_TRUE(seen.buttons.contains(QMessageBox::No));
+    }
+}
+
+// An entry is a file name from the list; the name "<b>x</b>" or one with a
+// link in it must be shown as typed, not rendered.
+TEST(MessageBoxPrompts, EveryBoxShowsItsTextAsPlainText)
+{
+    MessageBoxPrompts prompts;
+    const QString text = "File <b>bold</b><a href='x'>link</a> cannot be deleted! Continue?";
+    const struct {
+        std::function<void()> show;
+        QMessageBox::StandardButton press;
+    } boxes[] = {{[&] { prompts.error(text); }, QMessageBox::Ok},
+                 {[&] { prompts.confirm(text); }, QMessageBox::No},
+                 {[&] { prompts.information(text); }, QMessageBox::Ok}};
+    for (const auto& box : boxes) {
+        SeenBox seen;
+        answerNextBox(box.press, &seen);
+        box.show();
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.format, Qt::PlainText);
     }
 }

@@ -1,6 +1,7 @@
 #include "uninstall/removal.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "tests/common/hostile_files.h"
 #include "tests/uninstall/qt_environment.h"
 
 using namespace kv2uninstall;
@@ -182,7 +184,7 @@ TEST_F(RemovalRun, AFileThatCannotBeDeletedAsksAndNoStops)
         asked.answers = {answer};
         Removal removal(install.path(), asked);
         removal.setFileRemover(
-            [](const QString& path) { return !path.endsWith("/stuck") && QFile::remove(path); });
+            [&removal](const QString& entry) { return entry != "stuck" && removal.removeEntry(entry); });
 
         const RemovalOutcome outcome = removal.run();
         EXPECT_EQ(asked.confirmations, QStringList{"File stuck cannot be deleted! Continue?"});
@@ -222,4 +224,68 @@ TEST_F(RemovalRun, AReadOnlyFolderMakesTheRealDeletionFail)
     EXPECT_TRUE(exists("locked/file.bin"));
     EXPECT_TRUE(exists("after"));
     EXPECT_TRUE(exists("files.txt"));
+}
+
+TEST_F(RemovalRun, AFolderSwappedForALinkAfterTheChecksLeadsNoDeletionOutside)
+{
+    touch(at("sub/victim.txt"));
+    touch(outside.path() + "/victim.txt");
+    touch(at("plain.txt"));
+    writeList("sub/victim.txt\nplain.txt\n");
+
+    Removal removal(install.path(), prompts);
+    // Between the checks and the deletion the folder becomes a link outside.
+    removal.setFileRemover([&](const QString& entry) {
+        if (entry.startsWith("sub/")) {
+            QDir(at("sub")).removeRecursively();
+            if (!QFile::link(outside.path(), at("sub"))) ADD_FAILURE() << "no link";
+        }
+        return removal.removeEntry(entry);
+    });
+    EXPECT_EQ(removal.run(), RemovalOutcome::Finished);
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/victim.txt")) << "a deletion went through the link";
+    EXPECT_EQ(prompts.confirmations, QStringList{"File sub/victim.txt cannot be deleted! Continue?"});
+    EXPECT_FALSE(exists("plain.txt"));
+}
+
+TEST_F(RemovalRun, APipeAsTheListIsNoList)
+{
+    touch(at("kvl2"));
+    kv2test::PipeUnderName pipe(at("files.txt").toStdString());
+    ASSERT_TRUE(pipe.made());
+    EXPECT_EQ(Removal(install.path(), prompts).run(), RemovalOutcome::FileListMissing);
+    EXPECT_FALSE(pipe.stalled()) << "the uninstaller waited on the pipe";
+    EXPECT_EQ(prompts.errors, QStringList{"Filelist not found! Now exit."});
+    EXPECT_TRUE(exists("kvl2"));
+}
+
+// Twenty megabytes of blank lines, then one real entry and an overlong line
+// that must not hide the entry after it. The list is read a line at a time:
+// each test runs in a process of its own, so the peak resident size shows
+// what the run held.
+TEST_F(RemovalRun, AHugeListIsReadALineAtATime)
+{
+    touch(at("kvl2"));
+    touch(at("last"));
+    {
+        QFile f(at("files.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray blanks(1 << 20, '\n');
+        for (int i = 0; i < 20; ++i) f.write(blanks);
+        f.write("kvl2\n");
+        f.write(QByteArray(100000, 'x') + "\n");
+        f.write("last");
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+
+    EXPECT_EQ(Removal(install.path(), prompts).run(), RemovalOutcome::Finished);
+    ::getrusage(RUSAGE_SELF, &usage);
+    const long grownKb = usage.ru_maxrss - before;
+    EXPECT_LT(grownKb, 32 * 1024) << "the run held " << grownKb / 1024 << " MB for a list of 20 MB";
+    EXPECT_FALSE(exists("kvl2"));
+    EXPECT_FALSE(exists("last"));
+    EXPECT_FALSE(exists("files.txt"));
+    EXPECT_TRUE(prompts.confirmations.isEmpty());
 }
