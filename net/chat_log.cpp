@@ -8,7 +8,7 @@
 
 namespace kv2 {
 
-void addchatlog(const std::string& folder, const std::string& line)
+void addchatlog(const std::string& programDir, const std::string& line)
 {
     const std::string path = programDir + "chat.txt";
     // Non-blocking, so that opening a pipe for writing does not wait for a
