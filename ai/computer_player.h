@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "ai/enumerate.h"
 #include "ai/evaluators.h"
 #include "engine/computer.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "ai/enumerate.h"
 #include "ai/heuristics.h"
 #include "ai/position_table.h"
 #include "engine/computer.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 

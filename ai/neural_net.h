@@ -56,6 +56,17 @@ double forwardNet(const NeuralNets& nets, NetChoice net, const double netInput[N
 void hiddenLayerSums(const NeuralNets& nets, NetChoice net, const double netInput[NetInputs], double* sums);
 double outputFromSums(const NeuralNets& nets, NetChoice net, NetActivations& act);
 
+// The instruction sets the first-layer sums can run on. Every path adds each
+// unit's inputs in the same order without fused multiply-add, so all of them
+// give the same bits; the widest one the processor has is chosen at start-up.
+enum class ForwardPath { Portable, Avx2, Avx512 };
+bool forwardPathAvailable(ForwardPath path);
+const char* forwardPathName(ForwardPath path);
+ForwardPath forwardPath();
+// Switches the path for the whole program (tests and benchmarks, before any
+// other thread evaluates); false, and no change, when the processor lacks it.
+bool setForwardPath(ForwardPath path);
+
 // The output y of the net that judges `pos` (no rounding, no bonus).
 double netOutput(const NeuralNets& nets, const LevelPosition& pos);
 

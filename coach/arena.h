@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 #include "engine/computer.h"
 #include "engine/random.h"
 

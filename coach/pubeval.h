@@ -6,7 +6,7 @@
 // with the highest score.
 #pragma once
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 
 namespace kv2 {
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "coach/arena.h"
-#include "ai/candidates.h"
 #include "coach/pubeval.h"
 #include "coach/trainer.h"
+#include "engine/candidates.h"
 
 namespace kv2 {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "coach/arena.h"
-#include "ai/candidates.h"
 #include "ai/neural_net.h"
+#include "coach/arena.h"
+#include "engine/candidates.h"
 
 namespace kv2 {
 

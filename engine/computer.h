@@ -40,4 +40,19 @@ public:
     virtual int32_t cubeBalance(const Position& live) = 0;
 };
 
+// The computer's cube thresholds on cubeBalance, used by the game's cube
+// operations. It takes a double (it always plays Black) with "Doubles always
+// accepted", else while it is not clearly behind: balance below 100.
+inline bool blackTakesDouble(int32_t balance, bool alwaysAccept)
+{
+    return alwaysAccept || balance < 100;
+}
+
+// It offers a double before its roll only in a close game (balance -20..20)
+// and once both sides have rolled at least three times in this game.
+inline bool blackOffersDouble(int32_t balance, unsigned turnsWhite, unsigned turnsBlack)
+{
+    return balance >= -20 && balance <= 20 && turnsWhite >= 3 && turnsBlack >= 3;
+}
+
 }  // namespace kv2

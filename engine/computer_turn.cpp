@@ -1,7 +1,7 @@
 // The computer's turn: ask the opponent for a play from the turn snapshot,
 // then carry it out on the live board with pauses, sounds and animation.
-#include "ai/enumerate.h"
 #include "engine/game.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 

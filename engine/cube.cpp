@@ -26,7 +26,7 @@ int32_t Game::cubeMeasure()
     return computer_ != nullptr ? computer_->cubeBalance(pos) : 0;
 }
 
-void Game::Image3Click()
+void Game::cubePressed()
 {
     if (hourglass || !gameActive || cubeValue == 64 || busy) return;
     if (!optCube) {
@@ -102,8 +102,7 @@ void Game::raspuns_pc_la_dublaj()
 {
     if (turn == White) return;
     if (cubeValue > 1 && cubeOwner == Black) return;
-    int32_t e = cubeMeasure();
-    if (e < 100 || optAlwaysAccept) {
+    if (blackTakesDouble(cubeMeasure(), optAlwaysAccept)) {
         mesaj(KindCube, "Your doubling proposal", optAlwaysAccept ? "is always accepted!" : "was accepted!",
               false);
         cubeValue = static_cast<uint8_t>(cubeValue * 2);
@@ -123,9 +122,7 @@ void Game::computerOffersDouble()
     if (crawfordTest()) return;
     if (optMatch && matchLength == 1) return;
     if (computer_ == nullptr) return;
-    int32_t e = cubeMeasure();
-    if (e > 20 || e < -20) return;
-    if (turnsWhite < 3 || turnsBlack < 3) return;
+    if (!blackOffersDouble(cubeMeasure(), turnsWhite, turnsBlack)) return;
     if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {
         doubleRefused = false;
         cubeValue = static_cast<uint8_t>(cubeValue * 2);

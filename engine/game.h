@@ -156,18 +156,20 @@ public:
     void eroare();  // the communication error (the peer's, or a local fallback)
 
     // --- Cube (cube.cpp) ---
-    void afiscub();               // shows the cube
-    void Image3Click();           // a person offers a double (cube press or "D")
+    void afiscub();  // shows the cube
+    // cubePressed (was Image3Click, the cube picture's press handler): a person
+    // offers a double (cube press or "D").
+    void cubePressed();
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
     bool crawfordTest() const;    // this game is the Crawford game
 
     // --- Scoring (scoring.cpp) ---
-    void calculpunctaj();     // pips, chances, counters; ends the game when a pip count is 0
-    void terminare();         // ends and scores the game
-    void stat();              // resets the per-game statistics
-    void resetGameScores();   // settings dialog: "Games"
-    void resetMatchScores();  // settings dialog: "Matches"
+    void calculpunctaj();        // pips, chances, counters; ends the game when a pip count is 0
+    void terminare();            // ends and scores the game
+    void resetGameStatistics();  // was stat: resets the per-game statistics
+    void resetGameScores();      // settings dialog: "Games"
+    void resetMatchScores();     // settings dialog: "Matches"
     // The result line of the last finished game, e.g. "gammon, cube x2, 4 p.".
     const std::string& resultLine() const { return resultLine_; }
 

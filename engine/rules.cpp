@@ -3,8 +3,8 @@
 // guards of the turn commands.
 #include <cstring>
 
-#include "ai/enumerate.h"
 #include "engine/game.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 
@@ -24,116 +24,39 @@ int cetriu(int x, int y)
     return 0;
 }
 
-namespace {
-
-// Empty, the side's own, or a single opposing checker.
-bool open(const Position& pos, int q, Side side)
-{
-    return pos.pointCount[q] == 0 || pos.pointOwner[q] == side || pos.pointCount[q] == 1;
-}
-
-TargetCode landing(const Position& pos, int q, Side side)
-{
-    if (pos.pointCount[q] == 0 || pos.pointOwner[q] == side) return static_cast<TargetCode>(q);
-    if (pos.pointCount[q] == 1) return static_cast<TargetCode>(q + 24);
-    return TargetIllegal;
-}
-
-bool bearingOffPhase(Phase phase)
-{
-    return phase == PhaseAllHome || phase == PhaseBearingOff;
-}
-
-}  // namespace
+// The person's checks are the move generator's, seen through the triangle
+// numbering of the display and the phases the game keeps.
 
 TargetCode Game::whiteTarget(int triangle, int die) const
 {
-    if (triangle < 1 || triangle > 24 || die < 1) return TargetIllegal;
-    int p = triangleOfPoint[triangle];
-    if (!pos.has(p, White)) return TargetIllegal;
-    if (p + die <= 24) return landing(pos, p + die, White);
-    if (!bearingOffPhase(phaseWhite)) return TargetIllegal;
-    if (p + die == 25) return TargetBearOff;
-    if (p == 19) return TargetBearOff;
-    for (int q = 19; q < p; ++q)
-        if (pos.has(q, White)) return TargetIllegal;
-    return TargetBearOff;
+    if (triangle < 1 || triangle > 24) return TargetIllegal;
+    return moveTarget(pos, White, triangleOfPoint[triangle], die, phaseWhite);
 }
 
 TargetCode Game::blackTarget(int triangle, int die) const
 {
-    if (triangle < 1 || triangle > 24 || die < 1) return TargetIllegal;
-    int p = triangleOfPoint[triangle];
-    if (!pos.has(p, Black)) return TargetIllegal;
-    if (p - die >= 1) return landing(pos, p - die, Black);
-    if (!bearingOffPhase(phaseBlack)) return TargetIllegal;
-    if (p == die) return TargetBearOff;
-    if (p == 6) return TargetBearOff;
-    for (int q = p + 1; q <= 6; ++q)
-        if (pos.has(q, Black)) return TargetIllegal;
-    return TargetBearOff;
+    if (triangle < 1 || triangle > 24) return TargetIllegal;
+    return moveTarget(pos, Black, triangleOfPoint[triangle], die, phaseBlack);
 }
 
 TargetCode Game::whiteEntryTarget(int die) const
 {
-    if (die < 1 || die > 6) return TargetIllegal;
-    return landing(pos, die, White);
+    return entryTarget(pos, White, die);
 }
 
 TargetCode Game::blackEntryTarget(int die) const
 {
-    if (die < 1 || die > 6) return TargetIllegal;
-    return landing(pos, 25 - die, Black);
+    return entryTarget(pos, Black, die);
 }
 
 bool Game::canEnterFromBar() const
 {
-    Side side = turn;
-    if (pos.bar(side) < 1) return false;
-    for (int k = 1; k <= 4; ++k) {
-        int d = movesLeft[k];
-        if (d == 0) continue;
-        if (open(pos, side == White ? d : 25 - d, side)) return true;
-    }
-    return false;
+    return kv2::canEnterFromBar(pos, turn, movesLeft);
 }
 
 bool Game::hasLegalMove() const
 {
-    Side side = turn;
-    Phase phase = side == White ? phaseWhite : phaseBlack;
-    for (int k = 1; k <= 4; ++k) {
-        int d = movesLeft[k];
-        if (d == 0) continue;
-        for (int p = 1; p <= 24; ++p) {
-            if (!pos.has(p, side)) continue;
-            int q = side == White ? p + d : p - d;
-            if (q >= 1 && q <= 24 && open(pos, q, side)) return true;
-        }
-        if (!bearingOffPhase(phase)) continue;
-        if (side == White) {
-            for (int p = 19; p <= 24; ++p) {
-                if (!pos.has(p, White)) continue;
-                if (p + d == 25) return true;
-                if (p + d > 25) {
-                    bool lower = false;
-                    for (int q = 19; q < p; ++q) lower = lower || pos.has(q, White);
-                    if (!lower) return true;
-                }
-            }
-        } else {
-            for (int p = 1; p <= 6; ++p) {
-                if (!pos.has(p, Black)) continue;
-                if (p == d) return true;
-                if (p < d) {
-                    bool higher = false;
-                    for (int q = p + 1; q <= 6; ++q) higher = higher || pos.has(q, Black);
-                    if (!higher) return true;
-                }
-            }
-        }
-    }
-    return false;
+    return kv2::hasLegalMove(pos, turn, turn == White ? phaseWhite : phaseBlack, movesLeft);
 }
 
 bool Game::regulimaxime() const
@@ -448,7 +371,7 @@ void Game::hintMarks(int p, uint8_t marks[25]) const
 {
     std::memset(marks, 0, 25);
     if (p < 1 || p > 24 || !pos.has(p, White) || turn != White) return;
-    auto openAt = [&](int q) { return q <= 24 && open(pos, q, White); };
+    auto openAt = [&](int q) { return q <= 24 && isOpen(pos, q, White); };
     for (int k = 1; k <= 4; ++k) {
         int d = movesLeft[k];
         if (d > 0 && openAt(p + d)) marks[p + d] = 1;
@@ -477,7 +400,7 @@ void Game::entryHintMarks(uint8_t marks[25]) const
     if (pos.barWhite == 0 || turn != White) return;
     for (int k = 1; k <= 4; ++k) {
         int d = movesLeft[k];
-        if (d > 0 && open(pos, d, White)) marks[d] = 1;
+        if (d > 0 && isOpen(pos, d, White)) marks[d] = 1;
     }
 }
 

@@ -248,7 +248,7 @@ void Game::terminare()
     gameActive = false;
 }
 
-void Game::stat()
+void Game::resetGameStatistics()
 {
     avgDiceWhite = avgDiceBlack = 0;
     doublesWhite = doublesBlack = 0;

@@ -17,7 +17,7 @@ void Game::notStartedCleanup()
 
 void Game::afiszarstart()
 {
-    stat();
+    resetGameStatistics();
     if (optAlternate) {
         turn = blackBeginsNext ? Black : White;
         const char* who = turn == Black ? "Black begins!" : "White begins!";
@@ -193,7 +193,7 @@ void Game::startCommand()
 
 void Game::finishLoad()
 {
-    stat();
+    resetGameStatistics();
     analizafazaeu();
     analizafazatu();
     calculpunctaj();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "net/codes.h"
 #include "net/peer_text.h"
 
@@ -151,7 +151,7 @@ void NetGame::startGame()
 
 void NetGame::netgameclient()
 {
-    game_.stat();
+    game_.resetGameStatistics();
     game_.blackBeginsNext = !game_.blackBeginsNext;
     const Side first = game_.blackBeginsNext ? Black : White;
     const char* who = first == Black ? "Black begins!" : "White begins!";
@@ -193,7 +193,7 @@ uint8_t NetGame::startnetgame()
 
 void NetGame::netgamehost(uint8_t callerBegins)
 {
-    game_.stat();
+    game_.resetGameStatistics();
     const Side first = callerBegins != 0 ? Black : White;
     const char* who = first == Black ? "Black begins!" : "White begins!";
     game_.turn = first;

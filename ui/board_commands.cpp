@@ -54,7 +54,7 @@ void BoardCommands::formKeyPress(QChar key)
     if (k == 8) {
         game_->backCommand();
     } else if (k == 'D' || k == 'd') {
-        game_->Image3Click();
+        game_->cubePressed();
     } else if (k == 'M' || k == 'm') {
         runCommand(MenuCommand::Move);
     } else if (k == 'C' || k == 'c') {

@@ -681,7 +681,7 @@ void BoardView::mousePressEvent(QMouseEvent* event)
             game_->boardPressed(0, button);
             break;
         case ElementKind::Cube:
-            if (event->button() == Qt::LeftButton) game_->Image3Click();
+            if (event->button() == Qt::LeftButton) game_->cubePressed();
             break;
         default:
             game_->boardPressed(cetriu(p.x(), p.y()), button);

@@ -152,7 +152,7 @@ void Program::createBoardAndGame()
     game_ = std::make_unique<Game>(*board_, *random_, computer_.get());
     loadSettings(*game_, options_.programDir, options_.userDir);
     game_->seedGenerators();
-    game_->stat();
+    game_->resetGameStatistics();
     game_->busy = true;
     game_->setv();
     board_->setGame(game_.get());

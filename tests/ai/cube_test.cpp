@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/cube_decisions.h"
+#include "engine/computer.h"
 
 using namespace kv2;
 

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace kv2;
 
@@ -237,4 +239,83 @@ TEST(NeuralNet, MissingFolderLeavesZeros)
     EXPECT_FALSE(loadNets(*nets, "/nonexistent/kv2/"));
     EXPECT_EQ(netScore(*nets, startingPosition(), true), 0);
     EXPECT_FALSE(saveNets(*nets, "/nonexistent/kv2/"));
+}
+
+namespace {
+
+// Restores the forward path the program started with.
+struct PathGuard {
+    ForwardPath saved = forwardPath();
+    ~PathGuard() { setForwardPath(saved); }
+};
+
+// Every activation of one forward pass, as raw bits.
+std::vector<uint64_t> forwardBits(const NeuralNets& nets, NetChoice net, const double* input)
+{
+    NetActivations act;
+    const double y = forwardNet(nets, net, input, act);
+    const int H = net == NetChoice::Net1 ? Net1Hidden : Net2Hidden;
+    std::vector<uint64_t> bits;
+    auto push = [&bits](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        bits.push_back(b);
+    };
+    for (int h = 0; h < H; ++h) push(act.hiddenSum[h]);
+    for (int h = 0; h < H; ++h) push(act.hidden[h]);
+    push(act.outSum);
+    push(y);
+    return bits;
+}
+
+}  // namespace
+
+TEST(NeuralNet, EveryForwardPathGivesThePortableBits)
+{
+    PathGuard guard;
+    std::vector<ForwardPath> wide;
+    for (ForwardPath p : {ForwardPath::Avx2, ForwardPath::Avx512})
+        if (forwardPathAvailable(p)) wide.push_back(p);
+    if (wide.empty()) GTEST_SKIP() << "this processor has only the portable path";
+
+    std::mt19937 rng(77);
+    // Weights of very different sizes make sums whose rounding depends on
+    // the order of the additions; the saturating scale drives the sigmoid
+    // into its caps.
+    for (double scale : {0.2, 3.0, 1e-3, 60.0}) {
+        auto nets = randomNets(static_cast<uint32_t>(scale * 1000) + 1, scale);
+        std::uniform_real_distribution<double> any(-4.0, 4.0);
+        for (int trial = 0; trial < 300; ++trial) {
+            alignas(64) double in[NetInputs];
+            for (int i = 0; i < NetInputs; ++i) {
+                switch (rng() % 4) {
+                case 0: in[i] = -1.0; break;
+                case 1: in[i] = 1.0; break;
+                case 2: in[i] = std::sqrt(static_cast<double>(rng() % 16)); break;
+                default: in[i] = any(rng); break;
+                }
+            }
+            for (NetChoice net : {NetChoice::Net1, NetChoice::Net2}) {
+                ASSERT_TRUE(setForwardPath(ForwardPath::Portable));
+                const std::vector<uint64_t> expected = forwardBits(*nets, net, in);
+                for (ForwardPath p : wide) {
+                    ASSERT_TRUE(setForwardPath(p));
+                    ASSERT_EQ(forwardBits(*nets, net, in), expected)
+                        << forwardPathName(p) << ", scale " << scale << ", trial " << trial;
+                }
+            }
+        }
+    }
+}
+
+TEST(NeuralNet, UnavailablePathIsRefused)
+{
+    PathGuard guard;
+    EXPECT_TRUE(forwardPathAvailable(ForwardPath::Portable));
+    for (ForwardPath p : {ForwardPath::Portable, ForwardPath::Avx2, ForwardPath::Avx512}) {
+        const ForwardPath before = forwardPath();
+        const bool ok = setForwardPath(p);
+        EXPECT_EQ(ok, forwardPathAvailable(p));
+        EXPECT_EQ(forwardPath(), ok ? p : before);
+    }
 }

@@ -145,7 +145,8 @@ TEST(Refine, FittingMovesTheNetsTowardTheTargets)
 
 TEST(Refine, SamplesCommandResumesExactlyAfterAStop)
 {
-    const std::string dir = ::testing::TempDir() + "refine_cmd/";
+    // Per process: test runs of several builds may share the temporary folder.
+    const std::string dir = ::testing::TempDir() + "refine_cmd_" + std::to_string(::getpid()) + "/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "nets");
     ASSERT_TRUE(saveNets(*randomNets(12), dir + "nets"));
@@ -167,4 +168,5 @@ TEST(Refine, SamplesCommandResumesExactlyAfterAStop)
     EXPECT_GT(whole.size(), 10 * SampleRecordSize);
     EXPECT_EQ(fileBytes(dir + "parts.bin"), whole);
     EXPECT_EQ(fileBytes(dir + "parts.bin.state"), fileBytes(dir + "whole.bin.state"));
+    std::filesystem::remove_all(dir);
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "ai/neural_net.h"
+#include "engine/random.h"
 
 using namespace kv2;
 
@@ -140,4 +142,40 @@ TEST(ShippedWeights, JudgeObviousPositionsSensibly)
     EXPECT_GT(netOutput(*nets, winning), 0.3);
     // The mirror image: Black is the one far behind.
     EXPECT_LT(netOutput(*nets, mirrored(winning)), -0.3);
+}
+
+// The vector paths on real positions: a random game's positions, and their
+// mirror images, score the same bits with every path the processor has.
+TEST(ShippedWeights, EveryForwardPathScoresRealPositionsAlike)
+{
+    auto nets = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    std::vector<Position> positions;
+    SeededRandom rng(31);
+    auto list = std::make_unique<CandidateList>();
+    Position pos = startingPosition();
+    Side side = Black;
+    while (positions.size() < 3000) {
+        positions.push_back(pos);
+        positions.push_back(mirrored(pos));
+        collectCandidates(pos, side, rng.random(6) + 1, rng.random(6) + 1, *list);
+        if (list->count > 0) pos = list->positions[rng.random(list->count)];
+        if (pos.offBlack == 15 || pos.offWhite == 15) pos = startingPosition();
+        side = opponent(side);
+    }
+    const ForwardPath saved = forwardPath();
+    ASSERT_TRUE(setForwardPath(ForwardPath::Portable));
+    std::vector<double> expected;
+    for (const Position& p : positions) expected.push_back(netOutput(*nets, p));
+    int compared = 0;
+    for (ForwardPath path : {ForwardPath::Avx2, ForwardPath::Avx512}) {
+        if (!setForwardPath(path)) continue;
+        ++compared;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const double y = netOutput(*nets, positions[k]);
+            ASSERT_EQ(std::memcmp(&y, &expected[k], sizeof y), 0) << forwardPathName(path) << ", position " << k;
+        }
+    }
+    setForwardPath(saved);
+    if (compared == 0) GTEST_SKIP() << "this processor has only the portable path";
 }

@@ -63,7 +63,7 @@ TEST(AiGame, MatchesToFiveWithTheCubeAndTheCrawfordRule)
                                           : (previousWasCrawford && !doubledAfterCrawford) || rng() % 4 == 0;
             if (tryCube && game.cubeValue < 64 && (game.cubeValue == 1 || game.cubeOwner == White)) {
                 size_t m = view.messages.size();
-                game.Image3Click();
+                game.cubePressed();
                 ++personDoubles;
                 ASSERT_GT(view.messages.size(), m);
                 const Message& answer = view.messages[m];

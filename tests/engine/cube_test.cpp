@@ -23,7 +23,7 @@ TEST_F(CubeTest, PressDuringWhitesOwnTurnDoesNothing)
 {
     setUp(game, startingPosition(), White, 3, 1);
     view.clearRecord();
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(game.cubeValue, 1);
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(game.turn, White);
@@ -34,7 +34,7 @@ TEST_F(CubeTest, ComputerTakesAndWhiteRolls)
 {
     afterComputersTurn();
     opponent.balance = 99;
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.soundCount(Sound::Double), 1);
     EXPECT_EQ(view.delays.front(), 100);
     ASSERT_EQ(view.messages.size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(CubeTest, ComputerTakesAndWhiteRolls)
     // Black owns the cube now: another press does nothing.
     game.turn = Black;
     view.clearRecord();
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_TRUE(view.messages.empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(CubeTest, AlwaysAcceptedOverridesTheMeasure)
     afterComputersTurn();
     opponent.balance = 5000;
     game.optAlwaysAccept = true;
-    game.Image3Click();
+    game.cubePressed();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].line2, "is always accepted!");
     EXPECT_EQ(game.cubeValue, 2);
@@ -75,7 +75,7 @@ TEST_F(CubeTest, RefusedDoubleScoresASingleGameAtTheCubeValue)
     for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
     opponent.balance = 100;
     view.clearRecord();
-    game.Image3Click();
+    game.cubePressed();
     ASSERT_GE(view.messages.size(), 2u);
     EXPECT_EQ(view.messages[0].line2, "was refused!");
     EXPECT_FALSE(game.gameActive);
@@ -88,13 +88,13 @@ TEST_F(CubeTest, CasesWhereThePressDoesNothingOrWarns)
 {
     afterComputersTurn();
     game.optCube = false;
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.soundCount(Sound::Error), 1);
     EXPECT_EQ(view.soundCount(Sound::Double), 0);
     game.optCube = true;
 
     game.cubeValue = 64;
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.soundCount(Sound::Double), 0);
     game.cubeValue = 1;
 
@@ -102,13 +102,13 @@ TEST_F(CubeTest, CasesWhereThePressDoesNothingOrWarns)
     game.matchLength = 5;
     game.gameNumber = 6;
     game.crawfordGame = 5;
-    game.Image3Click();
+    game.cubePressed();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].line1, "You can not double");
     EXPECT_EQ(view.messages[0].line2, "due to the Crawford rule!");
     game.crawfordGame = 0;
     game.matchLength = 1;
-    game.Image3Click();
+    game.cubePressed();
     ASSERT_EQ(view.messages.size(), 2u);
     EXPECT_EQ(view.messages[1].line1, "There is no sense to double");
     EXPECT_EQ(view.messages[1].line2, "when you play for one point!");
@@ -202,7 +202,7 @@ TEST_F(CubeTest, TwoPeopleAtOneMachine)
     setUp(game, startingPosition(), Black, 3, 1);
     for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
     view.answers = {true};
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.messageCount("White player wants to double."), 1);
     EXPECT_EQ(game.cubeValue, 2);
     EXPECT_EQ(game.cubeOwner, Black);
@@ -211,7 +211,7 @@ TEST_F(CubeTest, TwoPeopleAtOneMachine)
     // White has now played its dice: Black, who owns the cube, redoubles; White refuses.
     for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
     view.answers = {false};
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.messageCount("Black player wants to double."), 1);
     EXPECT_FALSE(game.gameActive);
     EXPECT_EQ(game.gamePointsBlack, 2u);

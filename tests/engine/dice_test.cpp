@@ -188,7 +188,7 @@ TEST_F(DiceTest, ManualEntryWithNobodyTypingDoesNotReturn)
 
 TEST_F(DiceTest, RollStatisticsAndTheLastRecordedPipEntry)
 {
-    game.stat();
+    game.resetGameStatistics();
     game.pipWhite = 100;
     game.dieA = 3;
     game.dieB = 4;

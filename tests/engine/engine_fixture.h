@@ -6,8 +6,8 @@
 
 #include <initializer_list>
 
-#include "engine/fake_view.h"
 #include "engine/game.h"
+#include "support/fake_view.h"
 
 namespace kv2 {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 #include "engine_fixture.h"
 
 namespace kv2 {

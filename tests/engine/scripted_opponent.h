@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 #include "engine/computer.h"
 
 namespace kv2 {

@@ -219,7 +219,7 @@ TEST_F(TurnFlowTest, StartDuringAGameAsksToResignAndDeletesTheHistoryFile)
 TEST_F(TurnFlowTest, FinishLoadCountsTheRestoredDiceAndLetsTheComputerPlay)
 {
     setUp(game, board({{19, 15, White}, {6, 14, Black}}, 0, 1), Black, 4, 4);
-    game.stat();
+    game.resetGameStatistics();
     game.finishLoad();
     EXPECT_EQ(game.turnsWhite, 1);
     EXPECT_EQ(game.turnsBlack, 2);
@@ -252,7 +252,7 @@ TEST_F(TurnFlowTest, AverageDiceAfterALoadIsTheMeanOfTheRollsMade)
     EXPECT_FLOAT_EQ(game.avgDiceBlack, 4.0f);
 
     // The next game starts the averages afresh.
-    game.stat();
+    game.resetGameStatistics();
     game.dieA = 3;
     game.dieB = 1;
     game.countRoll(White);
@@ -310,7 +310,7 @@ TEST_F(TurnFlowTest, NetworkDoubleAndResign)
     game.optLocal = false;
     setUp(game, startingPosition(), Black, 3, 1);
     for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
-    game.Image3Click();
+    game.cubePressed();
     EXPECT_EQ(view.lastMessage()->line2, "was accepted!");
     EXPECT_EQ(game.cubeValue, 2);
     EXPECT_EQ(game.cubeOwner, Black);

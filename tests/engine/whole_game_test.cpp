@@ -193,7 +193,7 @@ TEST_F(WholeGameTest, TwoPeopleWithDiceTypedByHandAndTheCube)
         // Before a pass, the side that has finished sometimes lets the other offer the cube.
         auto maybeDouble = [&]() {
             if (game.diceLeft() || driver.chance(6) != 0) return false;
-            game.Image3Click();
+            game.cubePressed();
             return true;
         };
         GameResult r = playOut(driver, maybeDouble);
@@ -225,7 +225,7 @@ TEST_F(WholeGameTest, CraftedEndgamesScoreSingleGammonAndBackgammon)
     };
     for (const Endgame& c : cases) {
         game.gamePointsWhite = game.gamePointsBlack = 0;
-        game.stat();
+        game.resetGameStatistics();
         setUp(game, c.position, White, 6, 5);
         game.countRoll(White);
         PressDriver driver(game, 5);
@@ -280,7 +280,7 @@ TEST_F(WholeGameTest, PersonAgainstAScriptedComputer)
             // After the computer's turn the person may press the cube instead of rolling.
             if (game.turn == Black && game.cubeValue < 64 && driver.chance(8) == 0) {
                 ++personDoubles;
-                game.Image3Click();
+                game.cubePressed();
                 return true;
             }
             return false;

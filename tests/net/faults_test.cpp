@@ -254,7 +254,7 @@ struct HostAfterPeersTurn : HostVsRaw {
 
 TEST_F(HostAfterPeersTurn, DoubleUnansweredEndsTheGameUnscored)
 {
-    host->game.Image3Click();  // the peer never answers
+    host->game.cubePressed();  // the peer never answers
     expectGameOverUnscored();
     EXPECT_EQ(host->game.cubeValue, 1);
 }
@@ -264,7 +264,7 @@ TEST_F(HostAfterPeersTurn, DoubleAnsweredWithAnUnexpectedCodeChangesNothing)
     raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
         peer.respond(command.key, {net::RespOk});
     };
-    host->game.Image3Click();
+    host->game.cubePressed();
     EXPECT_TRUE(host->game.gameActive);
     EXPECT_TRUE(host->game.netConnected);
     EXPECT_EQ(host->game.cubeValue, 1);

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "ai/enumerate.h"
-#include "engine/fake_view.h"
 #include "engine/game.h"
+#include "engine/movegen.h"
 #include "net/codes.h"
 #include "net/connection.h"
 #include "net/frame.h"
 #include "net/net_game.h"
+#include "support/fake_view.h"
 
 namespace kv2 {
 

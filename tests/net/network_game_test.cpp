@@ -139,7 +139,7 @@ TEST_F(TwoCopies, PlayThreeGamesWithDoublesResignationAndChat)
         if (doubled || turn < 6) return false;
         doubled = true;
         waiting.view.answers.push_back(true);  // "Do you accept?" YES
-        next.game.Image3Click();
+        next.game.cubePressed();
         EXPECT_EQ(waiting.messages("Black player wants to double."), 1);
         EXPECT_TRUE(next.sawMessage("Your doubling proposal", "was accepted!"));
         EXPECT_EQ(next.game.cubeValue, 2);
@@ -179,7 +179,7 @@ TEST_F(TwoCopies, PlayThreeGamesWithDoublesResignationAndChat)
         if (turn < 3) return false;
         doubler = &next;
         waiting.view.answers.push_back(false);  // refused
-        next.game.Image3Click();
+        next.game.cubePressed();
         EXPECT_TRUE(next.sawMessage("Your doubling proposal", "was refused!"));
         return false;
     });

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "ai/enumerate.h"
-#include "engine/fake_view.h"
+#include "engine/movegen.h"
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
+#include "support/fake_view.h"
 #include "tests/storage/temp_dir.h"
 
 using namespace kv2;

@@ -113,7 +113,7 @@ struct Harness {
     {
         game.programDir = dir.path().toStdString() + "/";
         game.ranmar().init(1802, 9373);
-        game.stat();
+        game.resetGameStatistics();
         board.setGame(&game);
         game.afiscub();
         board.show();

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "dialogs_qt_app.h"
-#include "engine/fake_view.h"
 #include "engine/game.h"
 #include "engine/random.h"
 #include "storage/settings_file.h"
+#include "support/fake_view.h"
 
 using namespace kv2;
 

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "dialogs_qt_app.h"
-#include "engine/fake_view.h"
 #include "engine/game.h"
 #include "engine/random.h"
+#include "support/fake_view.h"
 #include "ui/score_message.h"
 
 using namespace kv2;
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         kv2test::qtApp();
-        game.stat();
+        game.resetGameStatistics();
     }
 
     void roll(Side side, int a, int b)
@@ -145,7 +145,7 @@ TEST_F(StatisticsTest, ChartStepNarrowsAsTheGameGetsLonger)
     } cases[] = {{60, 8}, {81, 8}, {82, 4}, {164, 4}, {165, 2}, {329, 2}, {330, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rolls);
-        game.stat();
+        game.resetGameStatistics();
         playRolls(c.rolls);
         EXPECT_EQ(pipChartStep(game), c.step);
     }
@@ -171,7 +171,7 @@ TEST_F(StatisticsTest, ChartDrawsBothHistoriesAtTheirStep)
     for (int x = 8 * 59 + 2; x < 661; ++x)
         for (int y = 0; y < 181; ++y) ASSERT_FALSE(isColour(chart.pixel(x, y), Qt::white)) << x << "," << y;
 
-    game.stat();
+    game.resetGameStatistics();
     playRolls(82);
     ASSERT_EQ(pipChartStep(game), 4);
     const QImage narrow = drawPipChart(game);

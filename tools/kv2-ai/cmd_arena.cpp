@@ -26,7 +26,8 @@ void usage()
         "  --seed S      dice seed (default 1)\n"
         "  --first-pair K  start at pair K of the seed's sequence (default 0)\n"
         "  --one-point   count every win as one point\n"
-        "  --net-dir DIR folder with nn1.bin and nn2.bin (default: the program's data folder)\n");
+        "  --net-dir DIR folder with nn1.bin and nn2.bin (default: the program's data folder)\n"
+        "  --net-dir-b DIR  other nets for B (default: those of --net-dir), for a head-to-head of weights\n");
 }
 
 }  // namespace
@@ -42,6 +43,7 @@ int cmdArena(int argc, char** argv)
     long games = 1000, firstPair = 0;
     uint64_t seed = 1;
     bool onePoint = false;
+    std::string netDirB;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -58,6 +60,7 @@ int cmdArena(int argc, char** argv)
         else if (a == "--first-pair") firstPair = std::strtol(value().c_str(), nullptr, 10);
         else if (a == "--one-point") onePoint = true;
         else if (a == "--net-dir") netDir = value();
+        else if (a == "--net-dir-b") netDirB = value();
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -73,8 +76,13 @@ int cmdArena(int argc, char** argv)
     }
     auto nets = std::make_unique<NeuralNets>();
     bool netsComplete = loadNets(*nets, netDir + "/");
+    auto netsB = std::make_unique<NeuralNets>(*nets);
+    if (!netDirB.empty()) {
+        netsComplete = loadNets(*netsB, netDirB + "/") && netsComplete;
+        netDir += " or " + netDirB;
+    }
     auto a = makePlayer(nameA, *nets);
-    auto b = makePlayer(nameB, *nets);
+    auto b = makePlayer(nameB, *netsB);
     if (!a || !b) {
         std::fprintf(stderr, "kv2-ai arena: unknown player %s\n", (!a ? nameA : nameB).c_str());
         return 2;

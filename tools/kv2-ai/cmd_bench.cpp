@@ -8,6 +8,7 @@
 // plays line is a checksum of every chosen play: a change in either means the
 // computer's behaviour changed.
 #include <chrono>
+#include <ctime>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "ai/candidates.h"
 #include "ai/computer_player.h"
 #include "ai/heuristics.h"
 #include "ai/neural_net.h"
 #include "commands.h"
+#include "engine/candidates.h"
 
 #ifndef KV2_DEFAULT_NET_DIR
 #define KV2_DEFAULT_NET_DIR "."
@@ -129,6 +130,13 @@ RunResult runLevel(AiOpponent& ai, const std::vector<BenchCase>& cases, const Ev
     return r;
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double perSecond(double n, double seconds)
 {
     return seconds > 0 ? n / seconds : 0;
@@ -143,10 +151,14 @@ void timeNet(const char* name, const NeuralNets& nets, const std::vector<Positio
     }
     volatile int64_t sink = 0;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (int i = 0; i < evaluations; ++i) sink = sink + netScore(nets, positions[i % positions.size()], true);
     const double s = secondsSince(start);
-    std::printf("%s: %d evaluations in %.3f s: %.0f evaluations/s\n", name, evaluations, s,
-                perSecond(evaluations, s));
+    const double cpu = threadCpuSeconds() - cpuStart;
+    // On a shared machine the processor time shows what the wall clock
+    // loses to other programs.
+    std::printf("%s: %d evaluations in %.3f s: %.0f evaluations/s (%.0f per processor second)\n", name,
+                evaluations, s, perSecond(evaluations, s), perSecond(evaluations, cpu));
 }
 
 }  // namespace
@@ -164,10 +176,20 @@ int cmdBench(int argc, char** argv)
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (a == "--net-dir" && i + 1 < argc) {
             netDir = argv[++i];
+        } else if (a == "--forward" && i + 1 < argc) {
+            const std::string f = argv[++i];
+            const ForwardPath path = f == "avx512" ? ForwardPath::Avx512
+                                     : f == "avx2" ? ForwardPath::Avx2
+                                                   : ForwardPath::Portable;
+            if ((f != "portable" && f != "avx2" && f != "avx512") || !setForwardPath(path)) {
+                std::fprintf(stderr, "kv2-ai bench: forward path %s is not available here\n", f.c_str());
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
-                         "usage: kv2-ai bench [--positions N] [--seed S] [--net-dir DIR]\n"
-                         "  defaults: 300 positions, seed 20261215, nets from %s\n",
+                         "usage: kv2-ai bench [--positions N] [--seed S] [--net-dir DIR] [--forward "
+                         "portable|avx2|avx512]\n"
+                         "  defaults: 300 positions, seed 20261215, nets from %s, the widest forward path\n",
                          KV2_DEFAULT_NET_DIR);
             return a == "--help" || a == "-h" ? 0 : 2;
         }
@@ -199,6 +221,7 @@ int cmdBench(int argc, char** argv)
                     perSecond(static_cast<double>(r.evaluations), r.seconds), r.evaluations);
     }
 
+    std::printf("forward pass: %s\n", forwardPathName(forwardPath()));
     timeNet("net 1", *nets, suite.net1Positions, 20000);
     timeNet("net 2", *nets, suite.net2Positions, 20000);
 

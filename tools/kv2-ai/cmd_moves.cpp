@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ai/candidates.h"
 #include "commands.h"
+#include "engine/candidates.h"
 #include "position_io.h"
 
 using namespace kv2;

@@ -157,6 +157,8 @@ void usage()
 
 int cmdTrain(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--supervised") return cmdSupervised(argc, argv);
     std::string out, init;
     uint64_t maxGames = UINT64_MAX;
     uint64_t checkpointEvery = 5000, evalEvery = 25000, evalPairs = 1000, reportEvery = 1000;

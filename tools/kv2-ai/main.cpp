@@ -16,10 +16,12 @@ const Command commands[] = {
     {"moves", cmdMoves, "read position lines, print every distinct legal resulting position"},
     {"move", cmdMove, "read position lines, print the computer's play (--level, --net-dir, ...)"},
     {"bench", cmdBench, "fixed seeded suite: decisions and evaluations per second, signature"},
-    {"train", cmdTrain, "self-play training of nn1.bin and nn2.bin (resumable)"},
+    {"train", cmdTrain, "self-play training of nn1.bin and nn2.bin (resumable); --supervised FILE fits them to rollout labels"},
     {"arena", cmdArena, "duplicate-dice games between two players (--a, --b, --games, --seed)"},
     {"samples", cmdSamples, "self-play positions scored one roll deeper, for fit (resumable)"},
     {"fit", cmdFit, "supervised refinement of nn1.bin and nn2.bin toward samples"},
+    {"rollout", cmdRollout, "cubeless level-3 rollouts of position lines, with standard errors"},
+    {"label", cmdLabel, "rollout labels of close self-play decisions, in the background (resumable)"},
 };
 
 void usage()

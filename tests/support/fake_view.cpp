@@ -1,4 +1,4 @@
-#include "engine/fake_view.h"
+#include "support/fake_view.h"
 
 #include <stdexcept>
 

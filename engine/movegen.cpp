@@ -1,87 +1,46 @@
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 
+TargetCode moveTarget(const Position& pos, Side side, int p, int die, Phase phase)
+{
+    if (p < 1 || p > 24 || die < 1 || !pos.has(p, side)) return TargetIllegal;
+    const int to = destination(side, p, die);
+    if (to >= 1 && to <= 24) return landingCode(pos, to, side);
+    if (!bearingOffPhase(phase)) return TargetIllegal;
+    return canBearOffFrom(pos, side, p, die) ? TargetBearOff : TargetIllegal;
+}
+
+TargetCode entryTarget(const Position& pos, Side side, int die)
+{
+    if (die < 1 || die > 6) return TargetIllegal;
+    return landingCode(pos, entryPoint(side, die), side);
+}
+
+bool canEnterFromBar(const Position& pos, Side side, const uint8_t movesLeft[5])
+{
+    if (pos.bar(side) < 1) return false;
+    for (int k = 1; k <= 4; ++k)
+        if (entryTarget(pos, side, movesLeft[k]) != TargetIllegal) return true;
+    return false;
+}
+
+bool hasLegalMove(const Position& pos, Side side, Phase phase, const uint8_t movesLeft[5])
+{
+    for (int k = 1; k <= 4; ++k) {
+        if (movesLeft[k] == 0) continue;
+        for (int p = 1; p <= 24; ++p)
+            if (moveTarget(pos, side, p, movesLeft[k], phase) != TargetIllegal) return true;
+    }
+    return false;
+}
+
 namespace {
-
-// A point is open for a side when it is empty, holds the side's checkers, or
-// holds exactly one opposing checker (a blot that can be hit).
-inline bool isOpen(const LevelPosition& pos, int p, Side side)
-{
-    return pos.pointCount[p] == 0 || pos.pointOwner[p] == side || pos.pointCount[p] == 1;
-}
-
-inline int entryPoint(Side side, int die) { return side == Black ? 25 - die : die; }
-
-inline bool canEnterAt(const LevelPosition& pos, Side side, int p, int die)
-{
-    return p == entryPoint(side, die) && isOpen(pos, p, side);
-}
-
-inline bool canMoveFrom(const LevelPosition& pos, Side side, int p, int die)
-{
-    if (!pos.has(p, side)) return false;
-    int to = side == Black ? p - die : p + die;
-    if (to < 1 || to > 24) return false;
-    return isOpen(pos, to, side);
-}
-
-// Only meaningful while the side is all home (or bearing off).
-inline bool canBearOffFrom(const LevelPosition& pos, Side side, int p, int die)
-{
-    if (!pos.has(p, side)) return false;
-    if (side == Black) {
-        if (p == die) return true;
-        if (p > die) return false;
-        for (int q = p + 1; q <= 6; ++q)
-            if (pos.has(q, Black)) return false;
-        return true;
-    }
-    if (p + die == 25) return true;
-    if (p + die < 25) return false;
-    for (int q = 19; q <= p - 1; ++q)
-        if (pos.has(q, White)) return false;
-    return true;
-}
-
-// Places one checker of `side` on q, hitting a lone opposing checker.
-inline void placeChecker(LevelPosition& pos, Side side, int q)
-{
-    if (pos.pointCount[q] == 0) {
-        pos.pointCount[q] = 1;
-        pos.pointOwner[q] = side;
-    } else if (pos.pointOwner[q] == side) {
-        ++pos.pointCount[q];
-    } else {
-        pos.pointOwner[q] = side;
-        ++pos.bar(opponent(side));
-    }
-}
-
-inline void applyEnter(LevelPosition& pos, Side side, int p)
-{
-    --pos.bar(side);
-    placeChecker(pos, side, p);
-}
-
-inline void applyMove(LevelPosition& pos, Side side, int p, int die)
-{
-    --pos.pointCount[p];
-    placeChecker(pos, side, side == Black ? p - die : p + die);
-}
-
-inline void applyBearOff(LevelPosition& pos, Side side, int p)
-{
-    --pos.pointCount[p];
-    ++pos.off(side);
-}
 
 inline void copyLevel(MoveSearch& search, int level)
 {
     search.level[level] = level == 1 ? search.source : search.level[level - 1];
 }
-
-inline bool bearingOffPhase(Phase phase) { return phase == PhaseAllHome || phase == PhaseBearingOff; }
 
 }  // namespace
 

@@ -1,5 +1,3 @@
-#include "ai/enumerate.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/candidates.h"
+#include "engine/candidates.h"
+#include "engine/movegen.h"
 
 using namespace kv2;
 

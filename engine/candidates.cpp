@@ -1,4 +1,4 @@
-#include "ai/candidates.h"
+#include "engine/candidates.h"
 
 #include <cstring>
 

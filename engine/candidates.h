@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ai/enumerate.h"
+#include "engine/movegen.h"
 
 namespace kv2 {
 

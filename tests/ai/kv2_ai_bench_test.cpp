@@ -1,0 +1,59 @@
+// kv2-ai bench's signature (positions scored) and plays checksum (every chosen
+// play), pinned. Any change to the computer's play, through the rules, the play
+// search, the evaluators or the nets, moves one of them; a commit that changes
+// play on purpose updates the values here and says so in its message.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string toolPath()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+        std::string exe(path, static_cast<size_t>(n));
+        return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
+    }
+    const char* dir = std::getenv("KV2_DATA_DIR");
+    return std::string(dir ? dir : ".") + "/kv2-ai";
+}
+
+// The value after "name: " on the output line that starts with it, "" when missing.
+std::string field(const std::string& output, const std::string& name)
+{
+    const std::string key = "\n" + name + ": ";
+    const size_t at = ("\n" + output).find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() - 1;
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+std::string runBench(const std::string& args)
+{
+    std::string out;
+    FILE* pipe = popen((toolPath() + " bench " + args + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    return out;
+}
+
+}  // namespace
+
+// The first 100 positions of the bench suite exercise every level and both
+// nets in about a second (the default 300 take several, and far longer under
+// the sanitizers). The default run prints signature 2106253 and plays
+// 1c95d907ea0fa4d4, the figures commit messages quote.
+TEST(KvAiBench, SignatureAndPlaysArePinned)
+{
+    const std::string out = runBench("--positions 100");
+    EXPECT_EQ(field(out, "signature"), "704513") << out;
+    EXPECT_EQ(field(out, "plays"), "a375aeb084263178") << out;
+}
