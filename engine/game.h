@@ -27,10 +27,6 @@ namespace kv2 {
 // first, any other for the lower die first.
 enum class Button : uint8_t { Left, Right };
 
-// The triangle (1..24) under window pixel (x, y) of the 800 x 600 board, or 0
-// for the bar, the borders, the trays and the dice.
-int cetriu(int x, int y);
-
 // 0 when a = b, otherwise (a - b) / (a + b).
 double relativeDifference(int a, int b);
 

@@ -1,9 +1,7 @@
 #include "net/connection.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -13,6 +11,7 @@
 
 #include "net/chat_log.h"
 #include "net/codes.h"
+#include "net/event_wait.h"
 #include "net/peer_text.h"
 
 namespace kv2 {
@@ -202,7 +201,7 @@ void Connection::hangUp()
     } else {
         dropCaller();
     }
-    pause(timing_.hangUpPauseMs);
+    waitWithEvents(timing_.hangUpPauseMs);
     enterDisconnected(true);
 }
 
@@ -253,7 +252,7 @@ void Connection::onNewConnection()
         reader_.reset();
         netIsHost_ = true;  // before anything can read from it
         enterConnected();
-        pause(timing_.acceptPauseMs);
+        waitWithEvents(timing_.acceptPauseMs);
         fx(Sound::IncomingCall);
         // Anything that arrived during the pause is read now.
         if (accepted_ && accepted_->bytesAvailable() > 0) onReadyRead(accepted_);
@@ -456,26 +455,10 @@ std::string Connection::ownName() const
     return name;
 }
 
-void Connection::pause(int ms)
-{
-    if (ms <= 0) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void Connection::setHourglass(bool on)
 {
+    // The pointer itself is the user interface's business (it listens to the signal).
     game_.hourglass = on;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-    }
     emit hourglassChanged(on);
 }
 

@@ -31,7 +31,7 @@
 #include "engine/game_view.h"
 #include "net/chat_log.h"
 #include "net/frame.h"
-#include "ui/connection_control.h"
+#include "net/connection_control.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -130,9 +130,6 @@ public:
     bool rxLamp() const { return rxLamp_; }
     bool lampsShown() const { return lampsShown_; }
 
-    // Waits that long with events flowing (the real program's wait, also in tests).
-    static void pause(int ms);
-
     // isip: a dotted IPv4 address of four decimal parts 0..255, 7..15 characters.
     static bool isip(const std::string& text);
 
@@ -148,7 +145,7 @@ signals:
     void chatReceived(const QString& text);
     // The first received line that was shown but not logged (once a run).
     void chatNotLogged();
-    // The hourglass pointer came on or went off.
+    // The hourglass pointer came on or went off (the user interface shows it).
     void hourglassChanged(bool on);
     // A response arrived (wakes the wait at once).
     void responseArrived();

@@ -8,7 +8,7 @@ namespace kv2 {
 bool saveAllowed(const Game& game)
 {
     if (game.hourglass || game.busy || game.secondaryWindowOpen || !game.gameActive) return false;
-    return !(game.networkGame() && game.turn == Black);
+    return !(game.networkGame() && game.netConnected && game.turn == Black);
 }
 
 bool loadAllowed(const Game& game)
@@ -26,7 +26,7 @@ bool loadgame(Game& game, const std::string& path)
     // Everything is checked before the board is touched.
     const std::optional<SavedGame> saved = readSavedGame(path);
     if (!saved) {
-        game.mesaj(KindWarning, kNotASavedGame, "", false);
+        game.mesaj(KindWarning, "This file is not", "a saved game!", false);
         return false;
     }
     game.init();
@@ -46,8 +46,7 @@ bool saveCommand(const Game& game, const ChooseFile& chooseSaveFile)
     return savegame(game, *path);
 }
 
-bool loadCommand(Game& game, const ChooseFile& chooseOpenFile, const std::optional<std::string>& nameField,
-                 const std::optional<std::string>& addressField)
+bool loadCommand(Game& game, const ChooseFile& chooseOpenFile, const std::function<void()>& writeSettings)
 {
     if (!loadAllowed(game)) return false;
     if (game.gameActive && !game.resignGame()) return false;
@@ -55,7 +54,10 @@ bool loadCommand(Game& game, const ChooseFile& chooseOpenFile, const std::option
     if (!path) return false;
     if (!loadgame(game, *path)) return false;
     game.deleteHistoryFile();
-    saveopt(game, nameField, addressField);
+    if (writeSettings)
+        writeSettings();
+    else
+        saveopt(game);
     game.finishLoad();
     return true;
 }

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "engine/game.h"
-#include "storage/saved_game.h"
+#include "storage/save_load.h"
 #include "storage/settings_file.h"
 #include "ui/score_message.h"
 
@@ -180,19 +180,20 @@ void BoardCommands::vizibile(bool skinChanged)
 
 bool BoardCommands::commandIgnored(MenuCommand c) const
 {
+    // LOAD and SAVE keep their guards on the saved-game path (loadAllowed, saveAllowed).
     const GameState& s = view_.state();
-    const bool a = s.hourglass;
-    const bool b = s.optHumanOpponent && !s.optLocal && s.netConnected && s.gameActive && s.turn == Black;
-    const bool cBusy = s.busy;
-    const bool d = s.secondaryWindowOpen;
+    const bool waiting = s.hourglass;
+    const bool peersTurn =
+        s.optHumanOpponent && !s.optLocal && s.netConnected && s.gameActive && s.turn == Black;
+    const bool busy = s.busy;
+    const bool windowOpen = s.secondaryWindowOpen;
     switch (c) {
         case MenuCommand::Hide:
-            return a || cBusy;
-        case MenuCommand::Load:
+            return waiting || busy;
         case MenuCommand::Exit:
-            return a || cBusy || d;
+            return waiting || busy || windowOpen;
         default:
-            return a || b || cBusy || d;
+            return waiting || peersTurn || busy || windowOpen;
     }
 }
 
@@ -285,47 +286,36 @@ void BoardCommands::scoreCommand()
 
 void BoardCommands::saveCommand()
 {
-    if (commandIgnored(MenuCommand::Save) || !state().gameActive) return;
-    QFileDialog dialog(&view_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setDirectory(QString::fromStdString(state().programDir));
-    dialog.selectFile(lastSaveName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().first();
-    lastSaveName_ = QFileInfo(path).fileName();
-    writeSavedGame(savedGameOf(state()), path.toStdString());
+    // The guards, the writing and the refusals are the saved-game path's; the
+    // board only shows the dialog.
+    kv2::saveCommand(*game_, [this]() -> std::optional<std::string> {
+        QFileDialog dialog(&view_);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+        dialog.setDefaultSuffix(QStringLiteral("sav"));
+        dialog.setDirectory(QString::fromStdString(state().programDir));
+        dialog.selectFile(lastSaveName_);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        const QString path = dialog.selectedFiles().first();
+        lastSaveName_ = QFileInfo(path).fileName();
+        return path.toStdString();
+    });
 }
 
 void BoardCommands::loadCommand()
 {
-    if (commandIgnored(MenuCommand::Load)) return;
-    if (state().optHumanOpponent && !state().optLocal) return;
-    Game& g = *game_;
-    if (state().gameActive && !g.resignGame()) return;
-    QFileDialog dialog(&view_);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setDirectory(QString::fromStdString(state().programDir));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::optional<SavedGame> saved = readSavedGame(dialog.selectedFiles().first().toStdString());
-    if (!saved) {
-        // A file that is not a whole saved game never reaches the board.
-        g.mesaj(KindWarning, "This file is not", "a saved game!", false);
-        return;
-    }
-    g.init();
-    applySavedGame(*saved, g);
-    g.refacfast();
-    g.gameActive = true;
-    g.deleteHistoryFile();
-    if (windows_.saveSettings)
-        windows_.saveSettings();
-    else
-        saveopt(g);
-    g.finishLoad();
+    kv2::loadCommand(
+        *game_,
+        [this]() -> std::optional<std::string> {
+            QFileDialog dialog(&view_);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+            dialog.setDefaultSuffix(QStringLiteral("sav"));
+            dialog.setDirectory(QString::fromStdString(state().programDir));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+            return dialog.selectedFiles().first().toStdString();
+        },
+        windows_.saveSettings);
 }
 
 void BoardCommands::exitCommand()

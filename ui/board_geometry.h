@@ -1,7 +1,7 @@
 // Pixel geometry of the 800x600 board: where a checker of a logical place is
 // drawn, where dice and cube stand, and which triangle a press selects. The
 // engine speaks in points, stack heights, bars and trays; only this file knows
-// their pixels (the press hit-test cetriu is the engine's). All tables are
+// their pixels, and which triangle a pixel falls on. All tables are
 // indexed from 1 like the rules that use them.
 #pragma once
 
@@ -78,5 +78,10 @@ inline int cubeY(int value, Side owner)
 {
     return value == 1 ? 275 : (owner == White ? 425 : 125);
 }
+
+// cetriu: the triangle (1..24) under window pixel (x, y), or 0 for the bar,
+// the borders, the trays and the dice. Presses and hovers on the board reach
+// the engine as triangles through it.
+int cetriu(int x, int y);
 
 }  // namespace kv2::geometry

@@ -1,15 +1,14 @@
 #include "ui/board_view.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include "engine/game.h"
+#include "net/event_wait.h"
 #include "ui/artwork.h"
 #include "ui/board_geometry.h"
 #include "ui/compositing.h"
@@ -315,7 +314,7 @@ void BoardView::slide(const Place& from, const Place& to)
 
 // --- Dice and cube ---
 
-void BoardView::zarm(int which, int value, int x, int y)
+void BoardView::drawDieFace(int which, int value, int x, int y)
 {
     const int index = which == 0 ? kDieLeft : kDieRight;
     const Artwork& a = Artwork::instance();
@@ -335,8 +334,8 @@ void BoardView::showDice(DiceArea area, int left, int right)
     clearDice();
     int xl = 0, xr = 0;
     diceX(area, xl, xr);
-    if (left >= 0) zarm(0, left, xl, kDiceY);
-    if (right >= 0) zarm(1, right, xr, kDiceY);
+    if (left >= 0) drawDieFace(0, left, xl, kDiceY);
+    if (right >= 0) drawDieFace(1, right, xr, kDiceY);
 }
 
 void BoardView::clearDice()
@@ -589,14 +588,7 @@ BoardView::ElementInfo BoardView::elementAt(QPoint p) const
 
 void BoardView::delay(int ms)
 {
-    const int scaled = int(ms * config_.timeScale);
-    if (scaled <= 0) {
-        processEvents();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(scaled, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitWithEvents(int(ms * config_.timeScale));
 }
 
 void BoardView::processEvents()
@@ -619,7 +611,7 @@ void BoardView::playSound(Sound sound)
 
 // --- Prompts ---
 
-void BoardView::mt()
+void BoardView::openPanelFrame()
 {
     const QRect rect(MessagePanel::kLeft, MessagePanel::kTop, MessagePanel::kWidth, MessagePanel::kHeight);
     panel_->setBackground(compositing::composePanel(Artwork::instance().panelTemplate, screenCopy(rect, -1)));
@@ -632,7 +624,7 @@ bool BoardView::mesaj(const Message& m)
     // busy and the question sound are the game's (Game::mesaj).
     promptClosed_ = false;
     promptAsks_ = m.ask;
-    mt();
+    openPanelFrame();
     panel_->setCountdown(0);
     panel_->showIcon(m.kind);
     processEvents();

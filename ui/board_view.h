@@ -169,9 +169,11 @@ private:
     QImage screenCopy(const QRect& rect, int exclude) const;
     void composeChecker(Side side, int sprite, QPoint pos);
     void fadeOutChecker(Side side, int sprite);
-    void zarm(int which, int value, int x, int y);
+    // zarm: composes one die face (0 = "?") over the board at (x, y) into the left or right die.
+    void drawDieFace(int which, int value, int x, int y);
     void hoverAt(QPoint p, bool withMenu);
-    void mt();
+    // mt: the message panel's background from the board under it, and its frame shown.
+    void openPanelFrame();
     const QImage& boardPicture() const;
     const QImage& skin(Side side) const;
 

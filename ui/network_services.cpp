@@ -1,5 +1,7 @@
 #include "ui/network_services.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include "engine/game.h"
@@ -37,6 +39,13 @@ NetworkServices::NetworkServices(Game& game, BoardWindow& board) : board_(board)
     QObject::connect(c, &Connection::lampsUpdated, b, [b](bool tx, bool rx) {
         b->setLamp(SendLamp, tx);
         b->setLamp(ReceiveLamp, rx);
+    });
+    // The hourglass pointer while a command waits for its response.
+    QObject::connect(c, &Connection::hourglassChanged, b, [](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
     });
     QObject::connect(c, &Connection::connectedChanged, b, [b](bool up) {
         // Dice are automatic while connected, so their buttons go away.

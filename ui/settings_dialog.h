@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/game.h"
-#include "ui/connection_control.h"
+#include "net/connection_control.h"
 
 class QButtonGroup;
 class QCheckBox;

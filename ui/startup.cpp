@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
 #include "engine/game.h"
 #include "engine/random.h"
 #include "net/connection.h"
+#include "net/connection_control.h"
+#include "net/event_wait.h"
 #include "storage/settings_file.h"
-#include "ui/connection_control.h"
 #include "ui/desktop_setup.h"
 #include "ui/help_window.h"
 #include "ui/network_services.h"
@@ -40,17 +39,6 @@ QString colourDepthProblem(int bitsPerPixel)
 {
     if (bitsPerPixel < 16) return QStringLiteral("Minimum color quality is 16 bits per pixel!");
     return {};
-}
-
-void waitWithEvents(int ms)
-{
-    if (ms <= 0) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 Program::Program(StartupOptions options) : options_(std::move(options)) {}

@@ -30,9 +30,6 @@ class StatisticsWindow;
 QString videoModeProblem(const QSize& screen);
 QString colourDepthProblem(int bitsPerPixel);
 
-// A pause of that many milliseconds that keeps handling window events.
-void waitWithEvents(int ms);
-
 struct StartupOptions {
     std::string programDir;            // weights and help pages; trailing separator
     std::string userDir;               // settings, chat log, history; empty: programDir

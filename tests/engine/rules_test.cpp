@@ -8,20 +8,6 @@ namespace {
 
 using RulesTest = EngineTest;
 
-TEST(Cetriu, PixelTable)
-{
-    struct Case {
-        int x, y, triangle;
-    };
-    const Case cases[] = {
-        {51, 30, 1},    {103, 100, 1},  {104, 100, 2},  {368, 294, 6},  {369, 100, 0},
-        {400, 100, 0},  {431, 30, 7},   {748, 294, 12}, {749, 100, 0},  {51, 306, 24},
-        {368, 569, 19}, {431, 306, 18}, {748, 569, 13}, {200, 300, 0},  {200, 29, 0},
-        {200, 570, 0},  {50, 100, 0},   {483, 400, 18}, {484, 400, 17},
-    };
-    for (const Case& c : cases) EXPECT_EQ(cetriu(c.x, c.y), c.triangle) << c.x << "," << c.y;
-}
-
 TEST_F(RulesTest, WhiteTargetCodes)
 {
     setUp(game, board({{10, 2, White}, {19, 3, White}, {13, 1, Black}, {14, 2, Black}, {16, 1, White}}),

@@ -24,6 +24,7 @@
 #include "engine/movegen.h"
 #include "net/codes.h"
 #include "net/connection.h"
+#include "net/event_wait.h"
 #include "net/frame.h"
 #include "net/net_game.h"
 #include "support/fake_view.h"
@@ -44,7 +45,7 @@ inline void ensureApp()
 // Lets events run for that long.
 inline void spin(int ms)
 {
-    Connection::pause(ms);
+    waitWithEvents(ms);
 }
 
 // Lets events run until the condition holds or the time is up.

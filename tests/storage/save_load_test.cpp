@@ -196,8 +196,15 @@ TEST_F(SaveLoad, AFileWithTheCubeOffSwitchesTheOptionOffAndTheSettingsKeepIt)
     Game other{otherView, random};
     loadSettings(other, tmp.dir());
     ASSERT_TRUE(other.optCube);
-    ASSERT_TRUE(loadCommand(other, pick("nocube.sav"), std::string("Ann"), std::string("10.0.0.2")));
+    // The program writes the settings with the settings dialog's fields; they
+    // must be written after the file's optCube is in.
+    bool cubeWhenWritten = true;
+    ASSERT_TRUE(loadCommand(other, pick("nocube.sav"), [&] {
+        cubeWhenWritten = other.optCube;
+        saveopt(other, std::string("Ann"), std::string("10.0.0.2"));
+    }));
     EXPECT_FALSE(other.optCube);
+    EXPECT_FALSE(cubeWhenWritten);
 
     const auto ini = tmp.read("kv2.ini");
     ASSERT_GE(ini.size(), 7u);
@@ -303,8 +310,8 @@ TEST_F(SaveLoad, ARefusedFileChangesNothing)
         EXPECT_EQ(fingerprint(game), before);
         EXPECT_EQ(view.whiteShown.size() + view.blackShown.size(), shownBefore);
         ASSERT_EQ(view.messages.size(), messagesBefore + 1);
-        EXPECT_EQ(view.messages.back().line1, "This file is not a saved game!");
-        EXPECT_EQ(view.messages.back().line2, "");
+        EXPECT_EQ(view.messages.back().line1, "This file is not");
+        EXPECT_EQ(view.messages.back().line2, "a saved game!");
         EXPECT_EQ(view.messages.back().kind, KindWarning);
         EXPECT_FALSE(view.messages.back().ask);
     }
@@ -313,7 +320,7 @@ TEST_F(SaveLoad, ARefusedFileChangesNothing)
         const auto before = fingerprint(game);
         EXPECT_FALSE(loadgame(game, tmp.file("missing.sav")));
         EXPECT_EQ(fingerprint(game), before);
-        EXPECT_EQ(view.messages.back().line1, "This file is not a saved game!");
+        EXPECT_EQ(view.messages.back().line1, "This file is not");
     }
 }
 
@@ -375,9 +382,17 @@ TEST_F(SaveLoad, MenuGuards)
          [](Game& g) {
              g.optHumanOpponent = true;
              g.optLocal = false;
+             g.netConnected = true;
              g.turn = Black;
          },
          false, false},
+        {"network options without a connection, Black's turn",
+         [](Game& g) {
+             g.optHumanOpponent = true;
+             g.optLocal = false;
+             g.turn = Black;
+         },
+         true, false},
         {"local two persons, Black's turn",
          [](Game& g) {
              g.optHumanOpponent = true;
