@@ -170,7 +170,7 @@ int Game::pointOfImage(Side side, int sprite) const
 
 void Game::tablanoua()
 {
-    busy = true;
+    BusyHold hold(busy);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
     view_.clearDice();
     hideHintDots();
@@ -186,9 +186,7 @@ void Game::tablanoua()
     for (const Stack& s : black)
         for (int i = 0; i < s.count; ++i) adnegru(triangleOfPoint[s.point]);
     view_.setGhostPass(true);
-    cubeValue = 1;
-    cubeOwner = Black;
-    afiscub();
+    centreCube();
     lastGamePoints = 0;
     phaseWhite = phaseBlack = PhaseNormal;
     pos.offWhite = pos.offBlack = pos.barWhite = pos.barBlack = 0;
@@ -196,7 +194,6 @@ void Game::tablanoua()
     analizafazatu();
     calculpunctaj();
     gameNumber = gameNumber == 255 ? 1 : static_cast<uint8_t>(gameNumber + 1);
-    busy = false;
 }
 
 void Game::saveTurnSnapshot()
@@ -219,7 +216,7 @@ void Game::saveTurnSnapshot()
 
 void Game::relayout(bool side)
 {
-    busy = true;
+    BusyHold hold(busy);
     if (!side) colourSet = colourSet >= 3 ? 1 : static_cast<uint8_t>(colourSet + 1);
     if (side) hideHintDots();
     uint8_t count[25], owner[25];
@@ -245,7 +242,6 @@ void Game::relayout(bool side)
     for (int i = 0; i < barB; ++i) adnegrubar();
     if (side) calculpunctaj();
     view_.setGhostPass(true);
-    busy = false;
 }
 
 void Game::relayoutSide()

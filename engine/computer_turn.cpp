@@ -37,7 +37,7 @@ Play Game::choose(Side side)
     return search.maxPipsPlay;
 }
 
-void Game::executePlay(Side side, const Play& play)
+void Game::executePlay(Side side, const Play& play, BusyHold& hold)
 {
     static const int pauses[5] = {0, 300, 200, 100, 100};
     for (int i = 1; i <= 4; ++i) {
@@ -45,7 +45,7 @@ void Game::executePlay(Side side, const Play& play)
         if (die == 0) break;
         // The game may already be over (the last checker borne off).
         if (!gameActive) break;
-        busy = true;
+        hold.renew();  // the previous move may have ended in an operation that cleared it
         view_.delay(pauses[i]);
         sound(Sound::Move);
         int from = play.from[i];
@@ -64,6 +64,24 @@ void Game::executePlay(Side side, const Play& play)
     }
 }
 
+void Game::replayBlackMoves(const MoveRecordEntry (&record)[5], const int (&pausesMs)[5])
+{
+    for (int i = 1; i <= 4; ++i) moveRecord[i] = record[i];
+    analizafazatu();
+    BusyHold hold(busy);
+    for (int i = 1; i <= 4; ++i) {
+        const int die = record[i].die;
+        if (die == 0) continue;
+        view_.delay(pausesMs[i]);
+        sound(Sound::Move);
+        if (phaseBlack == PhaseOnBar)
+            intrapc(die);
+        else
+            mutascoatepc(triangleOfPoint[record[i].point], die);
+    }
+    for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
+}
+
 void Game::mutapc()
 {
     bool thinking = optLevel == 2;
@@ -71,19 +89,18 @@ void Game::mutapc()
     analizafazatu();
     analizafazaeu();
     calculpunctaj();
-    busy = true;
+    BusyHold hold(busy);
     Play play = choose(Black);
     if (play.playSum() == 0) {
         sound(Sound::Error);
         view_.delay(200);
-        busy = false;
+        hold.release();
         if (thinking) view_.setThinkingCursor(false);
         return;
     }
     if (thinking) view_.setThinkingCursor(false);
     view_.processEvents();
-    executePlay(Black, play);
-    busy = false;
+    executePlay(Black, play, hold);
 }
 
 void Game::mutapceu()
@@ -92,17 +109,15 @@ void Game::mutapceu()
     analizafazaeu();
     analizafazatu();
     calculpunctaj();
-    busy = true;
+    BusyHold hold(busy);
     Play play = choose(White);
     if (play.playSum() == 0) {
         sound(Sound::Error);
         view_.delay(200);
-        busy = false;
         return;
     }
     view_.processEvents();
-    executePlay(White, play);
-    busy = false;
+    executePlay(White, play, hold);
 }
 
 void Game::intrapc(int die)

@@ -7,10 +7,32 @@ namespace kv2 {
 
 void Game::afiscub()
 {
-    bool wasBusy = busy;
-    busy = true;
+    BusyHold hold(busy, BusyHold::Restore);
     view_.showCube(cubeValue, cubeOwner);
-    busy = wasBusy;
+}
+
+void Game::centreCube()
+{
+    cubeValue = 1;
+    cubeOwner = Black;
+    afiscub();
+}
+
+void Game::acceptDouble(Side newOwner)
+{
+    cubeValue = static_cast<uint8_t>(cubeValue * 2);
+    cubeOwner = newOwner;
+    afiscub();
+}
+
+void Game::winGame(Side winner, bool byRefusedDouble)
+{
+    if (winner == White)
+        pipWhite = 0;
+    else
+        pipBlack = 0;
+    doubleRefused = byRefusedDouble;
+    terminare();
 }
 
 bool Game::crawfordTest() const
@@ -61,15 +83,11 @@ void Game::cubePressed()
             eroare();
         } else if (r == 3) {
             mesaj(KindCube, "Your doubling proposal", "was accepted!", false);
-            cubeValue = static_cast<uint8_t>(cubeValue * 2);
-            cubeOwner = Black;
-            afiscub();
+            acceptDouble(Black);
             pasiconectat();
         } else if (r == 4) {
             mesaj(KindCube, "Your doubling proposal", "was refused!", false);
-            pipWhite = 0;
-            doubleRefused = true;
-            terminare();
+            winGame(White, true);
         }
         return;
     }
@@ -84,17 +102,10 @@ void Game::personDoublesLocally()
     if (!whiteDoubles && !blackDoubles) return;
     const char* line1 = whiteDoubles ? "White player wants to double." : "Black player wants to double.";
     if (mesaj(KindCube, line1, "Do you accept?", true)) {
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = whiteDoubles ? Black : White;
-        afiscub();
+        acceptDouble(whiteDoubles ? Black : White);
         pasi2();
     } else {
-        if (whiteDoubles)
-            pipWhite = 0;
-        else
-            pipBlack = 0;
-        doubleRefused = true;
-        terminare();
+        winGame(whiteDoubles ? White : Black, true);
     }
 }
 
@@ -105,15 +116,11 @@ void Game::raspuns_pc_la_dublaj()
     if (blackTakesDouble(cubeMeasure(), optAlwaysAccept)) {
         mesaj(KindCube, "Your doubling proposal", optAlwaysAccept ? "is always accepted!" : "was accepted!",
               false);
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = Black;
-        afiscub();
+        acceptDouble(Black);
         pasi2();
     } else {
         mesaj(KindCube, "Your doubling proposal", "was refused!", false);
-        pipWhite = 0;
-        doubleRefused = true;
-        terminare();
+        winGame(White, true);
     }
 }
 
@@ -125,9 +132,7 @@ void Game::computerOffersDouble()
     if (!blackOffersDouble(cubeMeasure(), turnsWhite, turnsBlack)) return;
     if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {
         doubleRefused = false;
-        cubeValue = static_cast<uint8_t>(cubeValue * 2);
-        cubeOwner = White;
-        afiscub();
+        acceptDouble(White);
     } else {
         doubleRefused = true;
         pipBlack = 0;

@@ -117,7 +117,7 @@ void Game::countRoll(Side side)
 
 void Game::localRoll(Side side)
 {
-    busy = true;
+    BusyHold hold(busy);
     if (optAutoDice) {
         genzar();
         if (side == White)
@@ -150,7 +150,6 @@ void Game::localRoll(Side side)
         saveTurnSnapshot();
     }
     countRoll(side);
-    busy = false;
 }
 
 void Game::afiszareu()
@@ -164,23 +163,21 @@ void Game::afiszartu()
 
 void Game::afiszareucon()
 {
-    busy = true;
+    BusyHold hold(busy);
     genzar();
     zar1415eu();
     countRoll(White);
-    busy = false;
 }
 
 void Game::afiszartucon(uint8_t die1, uint8_t die2)
 {
-    busy = true;
+    BusyHold hold(busy);
     dieA = die1;
     dieB = die2;
     zar1415tu();
     zar4();
     saveTurnSnapshot();
     countRoll(Black);
-    busy = false;
 }
 
 }  // namespace kv2

@@ -26,12 +26,10 @@ bool Game::mesaj(const Message& message)
 {
     // Input stays out while the panel waits; afterwards the caller's own gate
     // (if it holds one) is still in force until that operation ends.
-    bool wasBusy = busy;
-    busy = true;
+    BusyHold hold(busy, BusyHold::Restore);
     if (message.ask) sound(Sound::Question);
     bool yes = view_.mesaj(message);
     promptAnswer = yes ? 1 : 2;
-    busy = wasBusy;
     return yes;
 }
 

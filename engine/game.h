@@ -4,8 +4,11 @@
 // Game never draws, sounds or waits by itself: every picture change, message,
 // sound and pause goes through the GameView. It never reads anything back from
 // the screen either, so the state here is the only truth. Every operation that
-// rolls, animates or lets the computer play holds `busy` while it runs; the
-// press handlers return at once while `busy` (or the network hourglass) is on.
+// rolls, animates or lets the computer play holds `busy` (through a BusyHold,
+// its only writer) while it runs; the press handlers return at once while
+// `busy` (or the network hourglass) is on. Layers above change the state
+// through these operations; they write outright only the parts they own
+// (see game_state.h) and the options the settings dialog sets.
 // Invariants: for each side, checkers on points + bar + borne off = 15; every
 // checker on a point or on the bar owns exactly one picture number of its
 // colour, and a new checker takes the lowest free one.
@@ -150,6 +153,17 @@ public:
     // refacfast, gameActive): statistics, pips, dice and the computer's turn.
     void finishLoad();
     void eroare();  // the communication error (the peer's, or a local fallback)
+    // Who begins the next network game this side starts: the alternation
+    // moves on first, then gives the side.
+    Side nextNetworkBeginner();
+    // The prompt that says who begins a network game; turn shows that side
+    // before and after it (the prompt lets other events run).
+    void announceBeginner(Side first);
+    // A network game starts: a new board, the game clock, first to move.
+    void startNetworkGame(Side first);
+    // LOAD after init and the saved snapshot: the BACK restore with the game
+    // held inactive (no game may end on the way), then the game is on.
+    void restoreLoadedTurnStart();
 
     // --- Cube (cube.cpp) ---
     void afiscub();  // shows the cube
@@ -159,6 +173,11 @@ public:
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
     bool crawfordTest() const;    // this game is the Crawford game
+    void centreCube();                 // the cube back to 1 in the middle, shown
+    void acceptDouble(Side newOwner);  // the cube doubles and goes to the side that took it
+    // The game ends in favour of winner (its pip count reads 0), by a refused
+    // double or not, and is scored.
+    void winGame(Side winner, bool byRefusedDouble);
 
     // --- Scoring (scoring.cpp) ---
     void calculpunctaj();        // pips, chances, counters; ends the game when a pip count is 0
@@ -174,6 +193,9 @@ public:
     void mutapceu();                           // the computer plays White's turn from its start (MOVE)
     void intrapc(int die);                     // one Black entry from the bar
     void mutascoatepc(int triangle, int die);  // one Black move or bear-off
+    // The peer's moves of a network turn, already checked, replayed on the
+    // board as Black's with a pause before each (pausesMs[1..4]).
+    void replayBlackMoves(const MoveRecordEntry (&record)[5], const int (&pausesMs)[5]);
 
     // --- Messages and sounds ---
     // mesaj: shows a message panel through the view and returns the answer
@@ -197,7 +219,7 @@ private:
     void executeEntry(Side side, int die, TargetCode code, bool byPerson);
     void localRoll(Side side);
     void hintsAfterWhiteMove();
-    void executePlay(Side side, const Play& play);
+    void executePlay(Side side, const Play& play, BusyHold& hold);
     ChoiceRequest choiceRequest(Side side) const;
     Play choose(Side side);
     int32_t cubeMeasure();

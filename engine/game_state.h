@@ -1,7 +1,11 @@
-// The whole process-wide game state under the names the rest of the program
-// uses: the position with its picture bookkeeping, dice, turn, cube, options,
-// scores and per-game statistics. One Game object (which derives from this)
-// exists in the program; every test makes its own.
+// The whole game state under the names the rest of the program uses, split
+// into parts by owner. GameState aggregates the parts by inheritance, so every
+// field keeps its plain name (game.optCube, game.pos, game.busy) while a
+// function that needs one part takes only that part: the settings file takes
+// Settings, the statistics window GameStatistics, and so on. Layers above
+// engine/ read any part but change state through Game's operations; the parts
+// they own outright are said below. One Game object (which derives from
+// GameState) exists in the program; every test makes its own.
 #pragma once
 
 #include <chrono>
@@ -44,77 +48,10 @@ struct MoveRecordEntry {
     uint8_t die = 0;  // 0: free
 };
 
-struct GameState {
-    // --- Position (pointCount, pointOwner, bars, trays) ---
-    Position pos;
-    uint8_t triangleOfPoint[25] = {};  // its own inverse: also triangle -> point
-
-    // --- Checker picture bookkeeping (1..15 per colour; 0 = none) ---
-    uint8_t pointImages[25][16] = {};  // [point][height 1..15]
-    uint8_t barImagesWhite[16] = {};   // [1..15] in arrival order
-    uint8_t barImagesBlack[16] = {};
-    uint8_t imageInUseWhite[16] = {};  // slot i holds i while picture i is in use
-    uint8_t imageInUseBlack[16] = {};
-
-    // --- Turn and dice ---
-    Side turn = Black;
-    uint8_t dieA = 0, dieB = 0;
-    uint8_t movesLeft[5] = {};  // [1] higher, [2] lower, [3],[4] for doubles; 0 = used
-    char diceKey = 0;           // last dice key or button ('1'..'6'); 0 = consumed
-    uint8_t clockTicks = 0;     // advanced by the 107 ms clock timer
-    uint8_t slideTicks = 0;     // advanced by the 15 ms menu-slide timer
-    bool blackBeginsNext = false;
-    Phase phaseWhite = PhaseNormal, phaseBlack = PhaseNormal;
-    TurnSnapshot snap;
-    MoveRecordEntry moveRecord[5];  // [1..4]
-
-    // --- Flow ---
-    bool gameActive = false;
-    bool busy = false;
-    bool netWaiting = false;        // network: waiting for the peer's moves
-    bool netConnected = false;      // network: a connection is up
-    bool hourglass = false;         // a network command awaits its response
-    bool secondaryWindowOpen = false;  // statistics, help or settings window open
-    std::chrono::system_clock::time_point gameStartTime{};
-    uint8_t gameNumber = 1;         // 255 wraps to 1, never 0
-    uint8_t crawfordGame = 0;
-    bool doubleRefused = false;
-    uint8_t lastGamePoints = 0;
-    uint8_t promptAnswer = 1;       // 1 YES, 2 NO
-
-    // --- Cube ---
-    uint8_t cubeValue = 1;
-    Side cubeOwner = Black;
-
-    // --- Pips and derived values ---
-    uint16_t pipWhite = 0, pipBlack = 0;
-    uint16_t prevPipWhite = 0, prevPipBlack = 0;
-    double chanceWhite = 0.5, chanceBlack = 0.5;
-    double gammonChanceWhite = 0, gammonChanceBlack = 0;
-    double backgammonChanceWhite = 0, backgammonChanceBlack = 0;
-    double cubeEquityWhite = 0.5, cubeEquityBlack = 0.5;
-    double prevChanceWhite = 0.5, prevChanceBlack = 0.5;
-    double prevGammonChanceWhite = 0, prevGammonChanceBlack = 0;
-    double prevBackgammonChanceWhite = 0, prevBackgammonChanceBlack = 0;
-    double prevCubeEquityWhite = 0.5, prevCubeEquityBlack = 0.5;
-
-    // --- Per-game statistics ---
-    uint16_t turnsWhite = 0, turnsBlack = 0;
-    uint16_t doublesWhite = 0, doublesBlack = 0;
-    float avgDiceWhite = 0, avgDiceBlack = 0;
-    // Rolls behind each average. Not the turn counters: a loaded game starts
-    // those at 1 before any roll, and the game's end adds one more.
-    uint16_t diceRollsWhite = 0, diceRollsBlack = 0;
-    uint16_t pipHistoryWhite[661] = {};  // [1..660]
-    uint16_t pipHistoryBlack[661] = {};
-
-    // --- Scores (kept in the settings file) ---
-    uint16_t matchScoreWhite = 0, matchScoreBlack = 0;
-    uint16_t matchesWonWhite = 0, matchesWonBlack = 0;
-    uint32_t gamePointsWhite = 0, gamePointsBlack = 0;
-    uint16_t gamesWonWhite = 0, gamesWonBlack = 0;
-
-    // --- Options (kept in the settings file; defaults for a missing file) ---
+// The options, kept in the settings file; the initial values are the ones a
+// missing file gives. Written by the settings dialog and the menu (SIDE,
+// COLOR); a connection forces the network game's rules (useNetworkRules).
+struct Options {
     uint16_t slideStep = 10;
     uint8_t colourSet = 1;
     bool homeRight = true;
@@ -147,14 +84,169 @@ struct GameState {
     std::string playerName = "Master";
     std::string peerAddress;
 
+    // A network game is always a single game with the cube and the Jacoby
+    // rule, automatic dice and alternating first moves, on both machines.
+    void useNetworkRules()
+    {
+        optMatch = false;
+        optCube = true;
+        optJacoby = true;
+        optAutoDice = true;
+        optAlternate = true;
+    }
+};
+
+// The score counters, kept in the settings file. Written by the end of a game
+// (terminare) and the settings dialog's reset buttons.
+struct Scores {
+    uint16_t matchScoreWhite = 0, matchScoreBlack = 0;
+    uint16_t matchesWonWhite = 0, matchesWonBlack = 0;
+    uint32_t gamePointsWhite = 0, gamePointsBlack = 0;
+    uint16_t gamesWonWhite = 0, gamesWonBlack = 0;
+};
+
+// What the settings file holds, and where it lives.
+struct Settings : Options, Scores {
     // The program's folder with a trailing separator (weights, help pages, the
-    // saved-game dialogs' first folder).
+    // saved-game dialogs' first folder); set once at start-up by loadSettings.
     std::string programDir;
     // The folder of the user's own files (settings, chat log, history file),
     // with a trailing separator; empty means programDir. Start-up sets it to a
     // folder of the user's when the program's folder cannot be written.
     std::string userDir;
     const std::string& userFilesDir() const { return userDir.empty() ? programDir : userDir; }
+};
+
+// The turn and the position: the board, dice, cube and phases. Owned by the
+// engine's operations (board, dice, rules, cube, computer turn).
+struct TurnState {
+    Position pos;
+    uint8_t triangleOfPoint[25] = {};  // its own inverse: also triangle -> point
+    Side turn = Black;
+    uint8_t dieA = 0, dieB = 0;
+    uint8_t movesLeft[5] = {};  // [1] higher, [2] lower, [3],[4] for doubles; 0 = used
+    Phase phaseWhite = PhaseNormal, phaseBlack = PhaseNormal;
+    TurnSnapshot snap;
+    MoveRecordEntry moveRecord[5];  // [1..4]; cleared by the network game once sent
+    uint8_t cubeValue = 1;
+    Side cubeOwner = Black;
+    uint16_t pipWhite = 0, pipBlack = 0;
+    uint16_t prevPipWhite = 0, prevPipBlack = 0;
+};
+
+// The game in progress and the match around it. Owned by the turn flow and
+// the scoring.
+struct MatchState {
+    bool gameActive = false;
+    bool blackBeginsNext = false;
+    std::chrono::system_clock::time_point gameStartTime{};
+    uint8_t gameNumber = 1;  // 255 wraps to 1, never 0
+    uint8_t crawfordGame = 0;
+    bool doubleRefused = false;
+    uint8_t lastGamePoints = 0;
+};
+
+// Chances and per-game statistics, for the statistics window. Owned by the
+// scoring (calculpunctaj, stat) and the dice (countRoll).
+struct GameStatistics {
+    double chanceWhite = 0.5, chanceBlack = 0.5;
+    double gammonChanceWhite = 0, gammonChanceBlack = 0;
+    double backgammonChanceWhite = 0, backgammonChanceBlack = 0;
+    double cubeEquityWhite = 0.5, cubeEquityBlack = 0.5;
+    double prevChanceWhite = 0.5, prevChanceBlack = 0.5;
+    double prevGammonChanceWhite = 0, prevGammonChanceBlack = 0;
+    double prevBackgammonChanceWhite = 0, prevBackgammonChanceBlack = 0;
+    double prevCubeEquityWhite = 0.5, prevCubeEquityBlack = 0.5;
+    uint16_t turnsWhite = 0, turnsBlack = 0;
+    uint16_t doublesWhite = 0, doublesBlack = 0;
+    float avgDiceWhite = 0, avgDiceBlack = 0;
+    // Rolls behind each average. Not the turn counters: a loaded game starts
+    // those at 1 before any roll, and the game's end adds one more.
+    uint16_t diceRollsWhite = 0, diceRollsBlack = 0;
+    uint16_t pipHistoryWhite[661] = {};  // [1..660]
+    uint16_t pipHistoryBlack[661] = {};
+};
+
+// Which checker picture stands where (1..15 per colour; 0 = none), so a press
+// on a picture finds its point. Owned by the board operations (board.cpp).
+struct PictureBook {
+    uint8_t pointImages[25][16] = {};  // [point][height 1..15]
+    uint8_t barImagesWhite[16] = {};   // [1..15] in arrival order
+    uint8_t barImagesBlack[16] = {};
+    uint8_t imageInUseWhite[16] = {};  // slot i holds i while picture i is in use
+    uint8_t imageInUseBlack[16] = {};
+};
+
+// What the windows feed in: clock ticks (which also feed the dice), keys,
+// prompt answers and whether a secondary window is open. Owned by ui/.
+struct UiState {
+    char diceKey = 0;           // last dice key or button ('1'..'6'); 0 = consumed
+    uint8_t clockTicks = 0;     // advanced by the 107 ms clock timer
+    uint8_t slideTicks = 0;     // advanced by the 15 ms menu-slide timer
+    uint8_t promptAnswer = 1;   // 1 YES, 2 NO
+    bool secondaryWindowOpen = false;  // statistics, help or settings window open
+};
+
+// The network's flags. Owned by net/.
+struct NetState {
+    bool netWaiting = false;    // waiting for the peer's moves
+    bool netConnected = false;  // a connection is up
+    bool hourglass = false;     // a network command awaits its response
+};
+
+// The input gate: while it is on, presses on the board, checkers, cube and
+// menu are ignored. Readable anywhere as a bool; only a BusyHold changes it.
+class BusyFlag {
+public:
+    operator bool() const { return on_; }
+
+private:
+    friend class BusyHold;
+    bool on_ = false;
+};
+
+// Holds the input gate for an operation that rolls, animates, asks or lets
+// the computer play. By default the gate is off again when the hold ends
+// (release() ends it early), as an operation leaves it; a Restore hold gives
+// back what it found, for steps that may run inside another operation.
+class BusyHold {
+public:
+    enum Mode { Clear, Restore };
+    explicit BusyHold(BusyFlag& flag, Mode mode = Clear) : flag_(flag), mode_(mode), before_(flag.on_)
+    {
+        flag_.on_ = true;
+    }
+    ~BusyHold() { release(); }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+
+    // Turns the gate on again (a nested operation may have cleared it).
+    void renew() { flag_.on_ = true; }
+    // Ends the hold now; the gate is cleared, or restored for a Restore hold.
+    void release()
+    {
+        if (released_) return;
+        released_ = true;
+        flag_.on_ = mode_ == Restore ? before_ : false;
+    }
+
+private:
+    BusyFlag& flag_;
+    Mode mode_;
+    bool before_;
+    bool released_ = false;
+};
+
+struct GameState : Settings, TurnState, MatchState, GameStatistics, PictureBook, UiState, NetState {
+    BusyFlag busy;
+
+    // A network game in progress ends without a result (a lost connection or
+    // a failed exchange); nothing is awaited from the peer any more.
+    void endNetworkGameUnscored()
+    {
+        gameActive = false;
+        netWaiting = false;
+    }
 };
 
 }  // namespace kv2

@@ -153,7 +153,7 @@ void Game::humanMove(Side side, int triangle, Button button)
         pasi();
         return;
     }
-    busy = true;
+    BusyHold hold(busy);
     auto target = [&](int d) { return side == White ? whiteTarget(triangle, d) : blackTarget(triangle, d); };
     int die = pickDie(button != Button::Left);
     TargetCode code = target(die);
@@ -163,18 +163,17 @@ void Game::humanMove(Side side, int triangle, Button button)
     }
     if (code == TargetIllegal) {
         sound(Sound::Error);
-        busy = false;
         return;
     }
     executeMove(side, triangleOfPoint[triangle], die, code, true);
     afterMove();
-    busy = false;
+    hold.release();
     if (side == White) view_.refreshHintsAtMouse();
 }
 
 void Game::humanEnter(Side side, Button button)
 {
-    busy = true;
+    BusyHold hold(busy);
     auto target = [&](int d) { return side == White ? whiteEntryTarget(d) : blackEntryTarget(d); };
     int die = pickDie(button != Button::Left);
     TargetCode code = target(die);
@@ -184,12 +183,11 @@ void Game::humanEnter(Side side, Button button)
     }
     if (code == TargetIllegal || code == TargetBearOff) {
         sound(Sound::Error);
-        busy = false;
         return;
     }
     executeEntry(side, die, code, true);
     afterMove();
-    busy = false;
+    hold.release();
     if (side == White) {
         if (pos.barWhite > 0)
             showEntryHintDots();
@@ -294,7 +292,7 @@ void Game::boardPressed(int triangle, Button button)
 void Game::refacfast()
 {
     view_.setGhostPass(false);
-    busy = true;
+    BusyHold hold(busy);
     cubeValue = snap.snapCubeValue;
     cubeOwner = snap.snapCubeOwner;
     afiscub();
@@ -343,7 +341,7 @@ void Game::refacfast()
         }
     }
     afterMove();
-    busy = false;
+    hold.release();
     view_.refreshHintsAtMouse();
     view_.setGhostPass(true);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();

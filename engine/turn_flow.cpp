@@ -38,22 +38,24 @@ void Game::afiszarstart()
         blackBeginsNext = !blackBeginsNext;
         return;
     }
-    busy = true;
-    do {
-        genzar();
-    } while (dieA == dieB);
-    view_.showDice(DiceArea::Opening, dieA, dieB);
-    turn = dieB < dieA ? Black : White;
-    busy = false;
+    {
+        BusyHold hold(busy);
+        do {
+            genzar();
+        } while (dieA == dieB);
+        view_.showDice(DiceArea::Opening, dieA, dieB);
+        turn = dieB < dieA ? Black : White;
+    }
     const char* who = turn == Black ? "Black begins!" : "White begins!";
     bool yes = mesaj(KindDice, std::string("Rolling dice...") + who, "Start a new game?", true);
     if (!yes) {
         notStartedCleanup();
         return;
     }
-    busy = true;
-    countRoll(turn);
-    busy = false;
+    {
+        BusyHold hold(busy);
+        countRoll(turn);
+    }
     tablanoua();
     gameActive = true;
     saveTurnSnapshot();
@@ -189,6 +191,35 @@ void Game::startCommand()
         return;
     }
     peer_->startGame();
+}
+
+Side Game::nextNetworkBeginner()
+{
+    blackBeginsNext = !blackBeginsNext;
+    return blackBeginsNext ? Black : White;
+}
+
+void Game::announceBeginner(Side first)
+{
+    const char* who = first == Black ? "Black begins!" : "White begins!";
+    turn = first;
+    mesaj(KindDice, std::string("Alternate play. ") + who, "Starting a new game...", false);
+    turn = first;
+}
+
+void Game::startNetworkGame(Side first)
+{
+    tablanoua();
+    gameActive = true;
+    gameStartTime = std::chrono::system_clock::now();
+    turn = first;
+}
+
+void Game::restoreLoadedTurnStart()
+{
+    gameActive = false;
+    refacfast();
+    gameActive = true;
 }
 
 void Game::finishLoad()

@@ -315,13 +315,7 @@ void Connection::enterConnected()
     setStatus("Connected!");
     pendingCommands_.clear();
     pendingResponse_.reset();
-    // A network game is always a single game with the cube and the Jacoby
-    // rule, automatic dice and alternating first moves, on both machines.
-    game_.optMatch = false;
-    game_.optCube = true;
-    game_.optJacoby = true;
-    game_.optAutoDice = true;
-    game_.optAlternate = true;
+    game_.useNetworkRules();
     if (observer_) observer_->connectionUp();
     emit connectedChanged(true);
 }
@@ -337,8 +331,7 @@ void Connection::enterDisconnected(bool wasConnected)
     if (wasConnected) {
         // A network game in progress ends without a result. A failed call
         // attempt leaves a game that has nothing to do with it alone.
-        game_.gameActive = false;
-        game_.netWaiting = false;
+        game_.endNetworkGameUnscored();
     }
     pendingCommands_.clear();
     pendingResponse_.reset();

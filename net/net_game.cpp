@@ -103,13 +103,11 @@ void NetGame::eroare()
     connection_.suspend();
     const bool inGame = game_.gameActive || gameLostInWait_;
     gameLostInWait_ = false;
-    if (inGame) {
+    if (inGame)
         game_.mesaj(KindWarning, "Communication error!", "Game is over.", false);
-        game_.gameActive = false;
-    } else {
+    else
         game_.mesaj(KindWarning, "Communication error!", "", false);
-    }
-    game_.netWaiting = false;
+    game_.endNetworkGameUnscored();
     resetTurnTracking();
     connection_.hangUp();
     connection_.resume();
@@ -152,22 +150,15 @@ void NetGame::startGame()
 void NetGame::netgameclient()
 {
     game_.resetGameStatistics();
-    game_.blackBeginsNext = !game_.blackBeginsNext;
-    const Side first = game_.blackBeginsNext ? Black : White;
-    const char* who = first == Black ? "Black begins!" : "White begins!";
-    game_.turn = first;
-    game_.mesaj(KindDice, std::string("Alternate play. ") + who, "Starting a new game...", false);
-    game_.turn = first;  // the prompt may have let other events run
+    const Side first = game_.nextNetworkBeginner();
+    game_.announceBeginner(first);
     const uint8_t r = command({CmdNewGame, static_cast<uint8_t>(first == White ? 1 : 0)});
     if (r != RespOk) {
         eroare();
         return;
     }
     game_.view().processEvents();
-    game_.tablanoua();
-    game_.gameActive = true;
-    game_.gameStartTime = std::chrono::system_clock::now();
-    game_.turn = first;
+    game_.startNetworkGame(first);
     ++gameSerial_;
     resetTurnTracking();
     if (first == White) {
@@ -195,14 +186,9 @@ void NetGame::netgamehost(uint8_t callerBegins)
 {
     game_.resetGameStatistics();
     const Side first = callerBegins != 0 ? Black : White;
-    const char* who = first == Black ? "Black begins!" : "White begins!";
-    game_.turn = first;
-    game_.mesaj(KindDice, std::string("Alternate play. ") + who, "Starting a new game...", false);
+    game_.announceBeginner(first);
     game_.view().processEvents();
-    game_.tablanoua();
-    game_.gameActive = true;
-    game_.gameStartTime = std::chrono::system_clock::now();
-    game_.turn = first;
+    game_.startNetworkGame(first);
 }
 
 void NetGame::hostFirstRoll(unsigned serial)
@@ -353,21 +339,7 @@ void NetGame::receiveMove(const Frame& command)
         return;
     }
 
-    for (int i = 1; i <= 4; ++i) game_.moveRecord[i] = record[i];
-    game_.analizafazatu();
-    game_.busy = true;
-    for (int i = 1; i <= 4; ++i) {
-        const int die = record[i].die;
-        if (die == 0) continue;
-        game_.view().delay(ReplayPauseMs[i]);
-        game_.sound(Sound::Move);
-        if (game_.phaseBlack == PhaseOnBar)
-            game_.intrapc(die);
-        else
-            game_.mutascoatepc(game_.triangleOfPoint[record[i].point], die);
-    }
-    for (MoveRecordEntry& m : game_.moveRecord) m = MoveRecordEntry();
-    game_.busy = false;
+    game_.replayBlackMoves(record, ReplayPauseMs);
     resetTurnTracking();
 
     if (!game_.netConnected) return;  // lost during the replay: the game already ended
@@ -391,14 +363,10 @@ void NetGame::receiveDouble()
     if (!game_.netConnected || !game_.gameActive) return;  // the connection went during the question
     if (yes) {
         connection_.transmitraspuns(RespAccept);
-        game_.cubeValue = static_cast<uint8_t>(game_.cubeValue * 2);
-        game_.cubeOwner = White;
-        game_.afiscub();
+        game_.acceptDouble(White);
     } else {
         connection_.transmitraspuns(RespRefuse);
-        game_.pipBlack = 0;
-        game_.doubleRefused = true;
-        game_.terminare();
+        game_.winGame(Black, true);
     }
 }
 
@@ -408,9 +376,7 @@ void NetGame::receiveResign()
     game_.mesaj(KindWarning, "Black player resigns...", "", false);
     if (!game_.netConnected || !game_.gameActive) return;
     connection_.transmitraspuns(RespOk);
-    game_.pipWhite = 0;
-    game_.doubleRefused = false;
-    game_.terminare();
+    game_.winGame(White, false);
 }
 
 // --- EXIT ---
@@ -427,9 +393,7 @@ bool NetGame::exitSteps()
                 return false;
             }
             // The local player loses; nothing is sent, the peer sees the line close.
-            game_.doubleRefused = false;
-            game_.pipBlack = 0;
-            game_.terminare();
+            game_.winGame(Black, false);
             game_.netWaiting = false;
         } else if (!game_.resignGame()) {
             return false;

@@ -31,10 +31,7 @@ bool loadgame(Game& game, const std::string& path)
     }
     game.init();
     applySavedGame(*saved, game);
-    // The restore recomputes the pips; no game may end on the way.
-    game.gameActive = false;
-    game.refacfast();
-    game.gameActive = true;
+    game.restoreLoadedTurnStart();
     return true;
 }
 

@@ -28,55 +28,55 @@ constexpr Range kAny{INT32_MIN, UINT32_MAX};
 template <class Visit>
 void eachSetting(Visit&& field)
 {
-    field(&GameState::slideStep, Range{1, 0xFFFF});  // the animation divides by it
-    field(&GameState::colourSet, Range{1, 3});
-    field(&GameState::homeRight, kAny);
-    field(&GameState::optBarDots, kAny);
-    field(&GameState::optBarNumbers, kAny);
-    field(&GameState::optCube, kAny);
-    field(&GameState::optCrawford, kAny);
-    field(&GameState::optJacoby, kAny);
-    field(&GameState::optMatch, kAny);
-    field(&GameState::matchLength, Range{1, 255});
+    field(&Settings::slideStep, Range{1, 0xFFFF});  // the animation divides by it
+    field(&Settings::colourSet, Range{1, 3});
+    field(&Settings::homeRight, kAny);
+    field(&Settings::optBarDots, kAny);
+    field(&Settings::optBarNumbers, kAny);
+    field(&Settings::optCube, kAny);
+    field(&Settings::optCrawford, kAny);
+    field(&Settings::optJacoby, kAny);
+    field(&Settings::optMatch, kAny);
+    field(&Settings::matchLength, Range{1, 255});
     // Match counters come White first, single-game counters Black first.
-    field(&GameState::matchScoreWhite, kAny);
-    field(&GameState::matchScoreBlack, kAny);
-    field(&GameState::matchesWonWhite, kAny);
-    field(&GameState::matchesWonBlack, kAny);
-    field(&GameState::gamePointsBlack, kAny);
-    field(&GameState::gamePointsWhite, kAny);
-    field(&GameState::gamesWonBlack, kAny);
-    field(&GameState::gamesWonWhite, kAny);
-    field(&GameState::optAlternate, kAny);
-    field(&GameState::optSkinModern, kAny);
-    field(&GameState::colourSet, Range{1, 3});  // the second copy; on reading it is the one that stays
-    field(&GameState::optNetNormal, kAny);
-    field(&GameState::optShowBorneOff, kAny);
-    field(&GameState::optShowPips, kAny);
-    field(&GameState::optSound, kAny);
-    field(&GameState::optHumanOpponent, kAny);
-    field(&GameState::optLocal, kAny);
-    field(&GameState::optListen, kAny);
-    field(&GameState::optAutoDice, kAny);
-    field(&GameState::optLocalTime, kAny);
-    field(&GameState::optGameDuration, kAny);
-    field(&GameState::optChatLines, kAny);
-    field(&GameState::optAutoHideChat, kAny);
-    field(&GameState::optAttack, Range{-2, 2});
-    field(&GameState::optRisk, Range{-2, 2});
-    field(&GameState::optStrategy, Range{-2, 2});
-    field(&GameState::optLevel, Range{1, 3});
-    field(&GameState::optAlwaysAccept, kAny);
-    field(&GameState::optNoBackgammon, kAny);
-    field(&GameState::optSlowThinking, kAny);
-    field(&GameState::playerName, kAny);
-    field(&GameState::peerAddress, kAny);
+    field(&Settings::matchScoreWhite, kAny);
+    field(&Settings::matchScoreBlack, kAny);
+    field(&Settings::matchesWonWhite, kAny);
+    field(&Settings::matchesWonBlack, kAny);
+    field(&Settings::gamePointsBlack, kAny);
+    field(&Settings::gamePointsWhite, kAny);
+    field(&Settings::gamesWonBlack, kAny);
+    field(&Settings::gamesWonWhite, kAny);
+    field(&Settings::optAlternate, kAny);
+    field(&Settings::optSkinModern, kAny);
+    field(&Settings::colourSet, Range{1, 3});  // the second copy; on reading it is the one that stays
+    field(&Settings::optNetNormal, kAny);
+    field(&Settings::optShowBorneOff, kAny);
+    field(&Settings::optShowPips, kAny);
+    field(&Settings::optSound, kAny);
+    field(&Settings::optHumanOpponent, kAny);
+    field(&Settings::optLocal, kAny);
+    field(&Settings::optListen, kAny);
+    field(&Settings::optAutoDice, kAny);
+    field(&Settings::optLocalTime, kAny);
+    field(&Settings::optGameDuration, kAny);
+    field(&Settings::optChatLines, kAny);
+    field(&Settings::optAutoHideChat, kAny);
+    field(&Settings::optAttack, Range{-2, 2});
+    field(&Settings::optRisk, Range{-2, 2});
+    field(&Settings::optStrategy, Range{-2, 2});
+    field(&Settings::optLevel, Range{1, 3});
+    field(&Settings::optAlwaysAccept, kAny);
+    field(&Settings::optNoBackgammon, kAny);
+    field(&Settings::optSlowThinking, kAny);
+    field(&Settings::playerName, kAny);
+    field(&Settings::peerAddress, kAny);
 }
 
 // The value every setting has when no settings file exists.
-const GameState& defaults()
+const Settings& defaults()
 {
-    static const GameState d;
+    static const Settings d;
     return d;
 }
 
@@ -164,26 +164,26 @@ std::string withTrailingSeparator(std::string dir)
 
 }  // namespace
 
-void applySettingsDefaults(GameState& s)
+void applySettingsDefaults(Settings& s)
 {
     eachSetting([&](auto member, Range) { s.*member = defaults().*member; });
 }
 
-std::vector<uint8_t> encodeSettings(const GameState& s)
+std::vector<uint8_t> encodeSettings(const Settings& s)
 {
     Writer w;
     eachSetting([&](auto member, Range) { w.put(s.*member); });
     return w.take();
 }
 
-void decodeSettings(const uint8_t* data, std::size_t size, GameState& s)
+void decodeSettings(const uint8_t* data, std::size_t size, Settings& s)
 {
     applySettingsDefaults(s);
     Reader r(data, size);
     eachSetting([&](auto member, Range range) { r.get(s.*member, defaults().*member, range); });
 }
 
-void loadSettings(GameState& s, const std::string& programDir, const std::string& userDir)
+void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir)
 {
     s.programDir = withTrailingSeparator(programDir);
     s.userDir = withTrailingSeparator(userDir);
@@ -195,7 +195,7 @@ void loadSettings(GameState& s, const std::string& programDir, const std::string
     decodeSettings(bytes->data(), bytes->size(), s);
 }
 
-bool saveopt(GameState& s, const std::optional<std::string>& nameField,
+bool saveopt(Settings& s, const std::optional<std::string>& nameField,
              const std::optional<std::string>& addressField)
 {
     if (nameField) s.playerName = *nameField;

@@ -1,8 +1,8 @@
-// The settings file "kv2.ini" in the user's folder (GameState::userFilesDir,
+// The settings file "kv2.ini" in the user's folder (Settings::userFilesDir,
 // the program folder unless it is read-only): every option, the score
 // counters, the player's name and the last called address, as a fixed run of
 // little-endian integers and bytes followed by two length-prefixed texts (no
-// header, no version, no checksum). It is only the disk image of the GameState
+// header, no version, no checksum). It is only the disk image of the Settings
 // fields of the same names; the program reads it once and rewrites it whole.
 //
 // Layout (offset: field): 0 slideStep u16, 2 colourSet, 3 homeRight,
@@ -35,31 +35,31 @@ inline constexpr std::size_t kSettingsFixedSize = 55;
 
 // Gives every setting (options, score counters, name, address) the value it
 // has when no settings file exists.
-void applySettingsDefaults(GameState& s);
+void applySettingsDefaults(Settings& s);
 
 // The file image of the current settings. Texts longer than a length byte
 // can say are cut at 255 characters so the image stays readable.
-std::vector<uint8_t> encodeSettings(const GameState& s);
+std::vector<uint8_t> encodeSettings(const Settings& s);
 
 // Fills every setting from a file image. A damaged image never yields a value
 // the program cannot live with: fields missing from a short image, and values
 // outside their range, take their defaults (a slideStep of 0 included); any
 // non-zero boolean byte reads as true. colourSet is read at offset 2 and again
 // at offset 33; the second copy wins when it is there.
-void decodeSettings(const uint8_t* data, std::size_t size, GameState& s);
+void decodeSettings(const uint8_t* data, std::size_t size, Settings& s);
 
 // loadSettings: sets programDir and userDir (a trailing separator is added
 // when missing; an empty userDir means the program's folder) and fills every
 // setting from "kv2.ini" in the user's folder, or from the defaults when that
 // file does not exist. Nothing is reported.
-void loadSettings(GameState& s, const std::string& programDir, const std::string& userDir = {});
+void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir = {});
 
 // saveopt: writes the settings file in the user's folder. playerName and peerAddress
 // are first taken from the settings dialog's two fields when the caller
 // passes them (until the dialog exists, the variables themselves are written).
 // The old file is replaced only by a complete new one. Returns false when
 // the file could not be written; the program carries on either way.
-bool saveopt(GameState& s, const std::optional<std::string>& nameField = std::nullopt,
+bool saveopt(Settings& s, const std::optional<std::string>& nameField = std::nullopt,
              const std::optional<std::string>& addressField = std::nullopt);
 
 }  // namespace kv2

@@ -149,8 +149,7 @@ void BoardCommands::fullRedraw(const std::function<void()>& change)
 
 void BoardCommands::vizibile(bool skinChanged)
 {
-    const bool wasBusy = state().busy;
-    state().busy = true;
+    BusyHold hold(state().busy, BusyHold::Restore);
     if (skinChanged) {
         fullRedraw([this] {
             view_.update();
@@ -162,7 +161,7 @@ void BoardCommands::vizibile(bool skinChanged)
                 view_.clearDice();
             }
         });
-        state().busy = true;  // the engine's operations above clear it at their end
+        hold.renew();  // the engine's operations above clear it at their end
     }
     view_.setPointNumbersVisible(state().optBarNumbers);
     if (!state().optBarDots)
@@ -173,7 +172,6 @@ void BoardCommands::vizibile(bool skinChanged)
     if (windows_.applyClockVisibility) windows_.applyClockVisibility();
     view_.update();
     view_.processEvents();
-    state().busy = wasBusy;
 }
 
 // --- Menu commands ---

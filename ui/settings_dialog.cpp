@@ -643,27 +643,24 @@ void SettingsDialog::setCallerAddress(const std::string& address)
 
 void SettingsDialog::connectionUp()
 {
+    // The connection has set these rules already; the controls follow them.
+    game_.useNetworkRules();
     opponentGroup_->setEnabled(false);
     placeGroup_->setEnabled(false);
     callButton_->setEnabled(false);
     listenBox_->setEnabled(false);
 
     playGame_->setChecked(true);
-    game_.optMatch = false;
     playGroup_->setEnabled(false);
 
     cubeBox_->setChecked(true);
     jacobyBox_->setChecked(true);
-    game_.optCube = true;
-    game_.optJacoby = true;
     cubeBox_->setEnabled(false);
     jacobyBox_->setEnabled(false);
     crawfordBox_->setEnabled(false);
 
     diceAutomatic_->setChecked(true);
-    game_.optAutoDice = true;
     firstAlternate_->setChecked(true);
-    game_.optAlternate = true;
     diceGroup_->setEnabled(false);
     firstMoveGroup_->setEnabled(false);
 }

@@ -141,13 +141,10 @@ void Program::createBoardAndGame()
     loadSettings(*game_, options_.programDir, options_.userDir);
     game_->seedGenerators();
     game_->resetGameStatistics();
-    game_->busy = true;
+    BusyHold hold(game_->busy);
     game_->setv();
     board_->setGame(game_.get());
-    game_->cubeValue = 1;
-    game_->cubeOwner = Black;
-    game_->afiscub();
-    game_->busy = false;
+    game_->centreCube();
 }
 
 void Program::connectWindows()

@@ -331,10 +331,10 @@ TEST_F(RulesTest, PressesThatPassAndPressesIgnored)
     EXPECT_EQ(game.turn, White);
     game.boardPressed(tri(6), Button::Left);  // Black's checkers on White's turn: a pass request, ignored
     EXPECT_EQ(game.turn, White);
-    game.busy = true;
+    BusyHold hold(game.busy);
     game.boardPressed(tri(10), Button::Left);
     EXPECT_EQ(game.pos.count(10, White), 2);
-    game.busy = false;
+    hold.release();
     game.hourglass = true;
     game.whiteCheckerClicked(game.pointImages[10][2], Button::Left);
     EXPECT_EQ(game.pos.count(10, White), 2);

@@ -363,12 +363,12 @@ TEST_F(TurnFlowTest, PromptsHoldTheInputGateAndPlayTheQuestionSoundForQuestionsO
     game.warnBarFirst();
     EXPECT_FALSE(game.busy);
     EXPECT_EQ(view.soundCount(Sound::Question), 0);
-    game.busy = true;  // inside an operation that holds the gate, it stays held afterwards
+    BusyHold hold(game.busy);  // inside an operation that holds the gate, it stays held afterwards
     EXPECT_TRUE(game.mesaj(KindQuestion, "Do you want to resign?", "", true));
     EXPECT_TRUE(game.busy);
     EXPECT_EQ(view.soundCount(Sound::Question), 1);
     game.optSound = false;
-    game.busy = false;
+    hold.release();
     view.answers = {false};
     EXPECT_FALSE(game.mesaj(KindQuestion, "Do you want to resign?", "", true));
     EXPECT_EQ(game.promptAnswer, 2);

@@ -366,10 +366,11 @@ TEST_F(SaveLoad, MenuGuards)
         const char* what;
         std::function<void(Game&)> set;
         bool save, load;
+        bool holdBusy = false;  // as an operation in progress does
     };
     const Case cases[] = {
         {"hourglass", [](Game& g) { g.hourglass = true; }, false, false},
-        {"busy", [](Game& g) { g.busy = true; }, false, false},
+        {"busy", [](Game&) {}, false, false, true},
         {"window open", [](Game& g) { g.secondaryWindowOpen = true; }, false, false},
         {"no game", [](Game& g) { g.gameActive = false; }, false, true},
         {"network game, own turn",
@@ -407,6 +408,8 @@ TEST_F(SaveLoad, MenuGuards)
         loadSettings(g, tmp.dir());
         startTurn(g, White, 3, 1);
         c.set(g);
+        std::optional<BusyHold> hold;
+        if (c.holdBusy) hold.emplace(g.busy);
         EXPECT_EQ(saveAllowed(g), c.save);
         EXPECT_EQ(loadAllowed(g), c.load);
         int dialogs = 0;

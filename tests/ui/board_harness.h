@@ -168,7 +168,7 @@ struct Harness {
     void setUp(const std::vector<std::pair<int, int>>& white, const std::vector<std::pair<int, int>>& black,
                int dieA, int dieB, int barWhite = 0, int barBlack = 0)
     {
-        game.busy = true;
+        BusyHold hold(game.busy);
         game.init();
         board.setGhostPass(false);
         int whiteCount = barWhite, blackCount = barBlack;
@@ -195,7 +195,6 @@ struct Harness {
         game.analizafazatu();
         game.calculpunctaj();
         game.gameActive = true;
-        game.busy = false;
     }
 
     BoardWindow board;

@@ -245,7 +245,7 @@ TEST(BoardWindowGame, BusyGateHoldsEveryInput)
 {
     Harness h;
     h.setUp({{12, 2}, {19, 13}}, {{24, 2}, {6, 13}}, 6, 3);
-    h.game.busy = true;
+    BusyHold hold(h.game.busy);
     h.press(h.topChecker(12));
     h.press(QPoint(400, 150));
     h.press(h.board.cubeInfo().pos + QPoint(25, 25));
@@ -261,7 +261,7 @@ TEST(BoardWindowGame, BusyGateHoldsEveryInput)
     EXPECT_TRUE(h.game.gameActive);
     EXPECT_EQ(h.game.cubeValue, 1);
     EXPECT_FALSE(h.board.messagePanel()->isVisible());
-    h.game.busy = false;
+    hold.release();
     h.press(h.topChecker(12));
     EXPECT_EQ(h.game.pos.count(12, White), 1);
 }
