@@ -107,9 +107,14 @@ struct Scores {
 
 // What the settings file holds, and where it lives.
 struct Settings : Options, Scores {
-    // The program's folder with a trailing separator (settings, chat log,
-    // history file); set once at start-up by loadSettings.
+    // The program's folder with a trailing separator (weights, help pages, the
+    // saved-game dialogs' first folder); set once at start-up by loadSettings.
     std::string programDir;
+    // The folder of the user's own files (settings, chat log, history file),
+    // with a trailing separator; empty means programDir. Start-up sets it to a
+    // folder of the user's when the program's folder cannot be written.
+    std::string userDir;
+    const std::string& userFilesDir() const { return userDir.empty() ? programDir : userDir; }
 };
 
 // The turn and the position: the board, dice, cube and phases. Owned by the

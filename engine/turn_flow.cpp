@@ -173,7 +173,7 @@ bool Game::resignGame()
 
 void Game::deleteHistoryFile()
 {
-    std::remove((programDir + "history").c_str());
+    std::remove((userFilesDir() + "history").c_str());
 }
 
 void Game::startCommand()

@@ -1,5 +1,6 @@
 // The chat log: every line sent ("I - ...") or received ("O - ...") is
-// appended to "chat.txt" in the program folder, one line each, ended by a
+// appended to "chat.txt" in the user's folder (GameState::userFilesDir: the
+// program folder unless it is read-only), one line each, ended by a
 // carriage return and line feed. The file is never truncated or rewritten;
 // write errors are ignored so that chatting goes on without a log.
 //

@@ -394,8 +394,8 @@ void Connection::receiveChat(const std::string& text)
     // a machine, and the incoming line shows no more than that anyway.
     const std::string clean = cleanPeerText(text, net::MaxChatTyped);
     const std::string line = "O - " + clean;
-    if (chatBudget_.take(line.size() + 2) && !chatLogFull(game_.programDir)) {
-        addchatlog(game_.programDir, line);
+    if (chatBudget_.take(line.size() + 2) && !chatLogFull(game_.userFilesDir())) {
+        addchatlog(game_.userFilesDir(), line);
     } else if (!chatNotLoggedSaid_) {
         chatNotLoggedSaid_ = true;
         emit chatNotLogged();
@@ -513,7 +513,7 @@ bool Connection::transmitraspuns(uint8_t code, const std::string& text)
 bool Connection::sendChat(const std::string& line)
 {
     if (!game_.netConnected) return false;
-    addchatlog(game_.programDir, "I - " + line);
+    addchatlog(game_.userFilesDir(), "I - " + line);
     view_.playSound(Sound::ChatSent);  // whatever the sound option says
     send(net::chatText(line));
     return true;

@@ -8,6 +8,10 @@ packages=(
   libgtest-dev googletest
   qt6-qpa-plugins
   clang
+  # The desktop files' validators, the Debian package (cpack reads library
+  # dependencies with file and dpkg-shlibdeps) and the desktop runs under a
+  # virtual display (scripts/desktop-check.sh).
+  desktop-file-utils appstream file dpkg-dev
   xvfb xauth xdotool python3
 )
 

@@ -183,10 +183,11 @@ void decodeSettings(const uint8_t* data, std::size_t size, Settings& s)
     eachSetting([&](auto member, Range range) { r.get(s.*member, defaults().*member, range); });
 }
 
-void loadSettings(Settings& s, const std::string& programDir)
+void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir)
 {
     s.programDir = withTrailingSeparator(programDir);
-    const auto bytes = readFileBytes(s.programDir + kSettingsFileName, kMaxSettingsSize);
+    s.userDir = withTrailingSeparator(userDir);
+    const auto bytes = readFileBytes(s.userFilesDir() + kSettingsFileName, kMaxSettingsSize);
     if (!bytes) {
         applySettingsDefaults(s);
         return;
@@ -199,7 +200,7 @@ bool saveopt(Settings& s, const std::optional<std::string>& nameField,
 {
     if (nameField) s.playerName = *nameField;
     if (addressField) s.peerAddress = *addressField;
-    return writeFileReplacing(s.programDir + kSettingsFileName, encodeSettings(s));
+    return writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s));
 }
 
 }  // namespace kv2

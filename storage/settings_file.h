@@ -1,4 +1,5 @@
-// The settings file "kv2.ini" in the program folder: every option, the score
+// The settings file "kv2.ini" in the user's folder (Settings::userFilesDir,
+// the program folder unless it is read-only): every option, the score
 // counters, the player's name and the last called address, as a fixed run of
 // little-endian integers and bytes followed by two length-prefixed texts (no
 // header, no version, no checksum). It is only the disk image of the Settings
@@ -47,12 +48,13 @@ std::vector<uint8_t> encodeSettings(const Settings& s);
 // at offset 33; the second copy wins when it is there.
 void decodeSettings(const uint8_t* data, std::size_t size, Settings& s);
 
-// loadSettings: sets programDir (a trailing separator is added when missing)
-// and fills every setting from programDir + "kv2.ini", or from the defaults
-// when that file does not exist. Nothing is reported.
-void loadSettings(Settings& s, const std::string& programDir);
+// loadSettings: sets programDir and userDir (a trailing separator is added
+// when missing; an empty userDir means the program's folder) and fills every
+// setting from "kv2.ini" in the user's folder, or from the defaults when that
+// file does not exist. Nothing is reported.
+void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir = {});
 
-// saveopt: writes the settings file in programDir. playerName and peerAddress
+// saveopt: writes the settings file in the user's folder. playerName and peerAddress
 // are first taken from the settings dialog's two fields when the caller
 // passes them (until the dialog exists, the variables themselves are written).
 // The old file is replaced only by a complete new one. Returns false when

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +42,22 @@ int scrollForThumbTop(int top, int maximum)
     if (top <= kThumbTop) return 0;
     if (top >= kThumbBottom) return maximum;
     return static_cast<int>(std::nearbyint(double(maximum) * (top - kThumbTop) / kThumbTrack));
+}
+
+QUrl websiteAddress(const QString& setting, const QString& programDir)
+{
+    if (setting.isEmpty()) return {};
+    const QUrl url(setting);
+    if (!url.scheme().isEmpty()) return url;
+    const QString path = programDir + setting;
+    if (!QFileInfo(path).isFile()) return {};
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+QUrl mailAddress(const QString& setting)
+{
+    if (setting.isEmpty()) return {};
+    return QUrl(QStringLiteral("mailto:") + setting);
 }
 
 HelpWindow::HelpWindow(const QString& programDir, QWidget* parent, int followIntervalMs)
@@ -123,10 +140,17 @@ HelpWindow::HelpWindow(const QString& programDir, QWidget* parent, int followInt
             connect(button, &QPushButton::clicked, this, [this, page] { showPage(page); });
         }
     }
-    connect(findChild<QPushButton*>(QStringLiteral("helpButtonWebsite")), &QPushButton::clicked, this,
-            [this] { openWebsite(); });
-    connect(findChild<QPushButton*>(QStringLiteral("helpButtonMail")), &QPushButton::clicked, this,
-            [this] { openMail(); });
+    const struct {
+        const char* button;
+        QUrl address;
+    } links[] = {{"helpButtonWebsite", websiteAddress(QString::fromLatin1(kWebsiteUrl), programDir_)},
+                 {"helpButtonMail", mailAddress(QString::fromLatin1(kSupportMail))}};
+    for (const auto& link : links) {
+        auto* button = findChild<QPushButton*>(QString::fromLatin1(link.button));
+        if (link.address.isEmpty()) button->hide();
+        const QUrl address = link.address;
+        connect(button, &QPushButton::clicked, this, [address] { QDesktopServices::openUrl(address); });
+    }
 
     auto* close = new QPushButton(QStringLiteral("CLOSE"), this);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -220,16 +244,6 @@ void HelpWindow::followViewer()
     if (position == lastScroll_ || dragging_) return;
     lastScroll_ = position;
     thumb_->move(thumb_->x(), thumbTopForScroll(position, bar->maximum()));
-}
-
-void HelpWindow::openWebsite()
-{
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebsiteUrl)));
-}
-
-void HelpWindow::openMail()
-{
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail)));
 }
 
 void HelpWindow::closeWindow()

@@ -12,12 +12,22 @@
 class QPushButton;
 class QTextBrowser;
 class QTimer;
+class QUrl;
 
 namespace kv2 {
 
-// The product's addresses, opened through the desktop.
-inline constexpr const char* kWebsiteUrl = "https://korvela2.example.org/";
-inline constexpr const char* kSupportMail = "support@korvela2.example.org";
+// The product's addresses, opened through the desktop. The project has no web
+// site or support mailbox of its own yet: the Website button opens the README
+// delivered beside the game (a name without a scheme is a file in the program
+// folder), and an empty address hides its button, since a dead link is worse
+// than none.
+inline constexpr const char* kWebsiteUrl = "README.md";
+inline constexpr const char* kSupportMail = "";
+
+// What Website and Mail open for these settings; an empty URL (no address, or
+// a file that is not there) hides the button.
+QUrl websiteAddress(const QString& setting, const QString& programDir);
+QUrl mailAddress(const QString& setting);
 
 // The page files in the program folder, in the order of their buttons.
 inline constexpr const char* kHelpPages[] = {"help.htm", "help2.htm", "help3.htm", "help4.htm", "neural.htm"};
@@ -62,8 +72,6 @@ protected:
 private:
     void loadPage(const QString& fileName);
     void followViewer();
-    void openWebsite();
-    void openMail();
 
     QString programDir_;
     QWidget* mainWindow_ = nullptr;

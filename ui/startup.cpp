@@ -13,6 +13,7 @@
 #include "net/connection_control.h"
 #include "net/event_wait.h"
 #include "storage/settings_file.h"
+#include "ui/desktop_setup.h"
 #include "ui/help_window.h"
 #include "ui/network_services.h"
 #include "ui/settings_dialog.h"
@@ -137,7 +138,7 @@ void Program::createBoardAndGame()
     random_ = std::make_unique<SeededRandom>(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()));
     board_ = std::make_unique<BoardWindow>(options_.boardConfig);
     game_ = std::make_unique<Game>(*board_, *random_, computer_.get());
-    loadSettings(*game_, options_.programDir);
+    loadSettings(*game_, options_.programDir, options_.userDir);
     game_->seedGenerators();
     game_->resetGameStatistics();
     BusyHold hold(game_->busy);
@@ -194,15 +195,20 @@ void Program::farewell()
 
 int runKorvela(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kTitle);
+    // The name gives the user's data folder (~/.local/share/kv2) and the
+    // desktop entry the windows belong to; the title stays the game's.
+    QApplication::setApplicationName(QStringLiteral("kv2"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     QApplication::setApplicationDisplayName(kTitle);
 
     StartupOptions options;
-    options.programDir = (QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
+    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    options.programDir = programDir.toStdString();
+    options.userDir = userFilesFolder(programDir).toStdString();
     Program program(options);
     if (!program.start()) return 1;
-    return app.exec();
+    return app->exec();
 }
 
 }  // namespace kv2

@@ -31,7 +31,8 @@ QString videoModeProblem(const QSize& screen);
 QString colourDepthProblem(int bitsPerPixel);
 
 struct StartupOptions {
-    std::string programDir;            // weights, settings and help pages; trailing separator
+    std::string programDir;            // weights and help pages; trailing separator
+    std::string userDir;               // settings, chat log, history; empty: programDir
     std::function<void(int ms)> wait;  // the start-up's pauses (waitWithEvents when empty)
     BoardWindow::Config boardConfig;   // the board's timers, sounds and start-up action
     bool messageBoxes = true;          // a failed screen check shows its box

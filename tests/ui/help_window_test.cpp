@@ -195,6 +195,47 @@ TEST_F(HelpWindowTest, LinksBetweenPagesOpenThroughThePageLoader)
 
 // The delivered pages: each loads into the viewer with real content, and every
 // link between them names a page that exists.
+TEST(HelpAddresses, WebsiteAndMailLeadOnlyWhereSomethingIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + "README.md", "# KV2\n");
+    const struct {
+        const char* setting;
+        QUrl expected;
+    } sites[] = {{"", QUrl()},
+                 {"README.md", QUrl::fromLocalFile(folder + "README.md")},
+                 {"missing.md", QUrl()},
+                 {"https://example.org/kv2", QUrl(QStringLiteral("https://example.org/kv2"))}};
+    for (const auto& c : sites) EXPECT_EQ(websiteAddress(QString::fromLatin1(c.setting), folder), c.expected) << c.setting;
+    EXPECT_EQ(mailAddress(QString()), QUrl());
+    EXPECT_EQ(mailAddress(QStringLiteral("help@example.org")), QUrl(QStringLiteral("mailto:help@example.org")));
+
+    // The build puts the README beside the game, so Website leads somewhere there.
+    const QString built = qEnvironmentVariable("KV2_DATA_DIR") + QLatin1Char('/');
+    EXPECT_TRUE(websiteAddress(QString::fromLatin1(kWebsiteUrl), built).isLocalFile());
+}
+
+TEST_F(HelpWindowTest, ButtonsWithoutAnAddressAreHidden)
+{
+    kv2test::qtApp();
+    auto website = [](HelpWindow& w) { return w.findChild<QPushButton*>(QStringLiteral("helpButtonWebsite")); };
+    auto mail = [](HelpWindow& w) { return w.findChild<QPushButton*>(QStringLiteral("helpButtonMail")); };
+    {
+        HelpWindow window(folder);
+        window.openHelp();
+        EXPECT_FALSE(website(window)->isVisible()) << "no README in the folder";
+        EXPECT_EQ(mail(window)->isVisible(), QString::fromLatin1(kSupportMail).size() > 0);
+        window.closeWindow();
+    }
+    writeFile(folder + "README.md", "# KV2\n");
+    HelpWindow window(folder);
+    window.openHelp();
+    EXPECT_TRUE(website(window)->isVisible());
+    window.closeWindow();
+}
+
 TEST(HelpPages, EveryDeliveredPageLoadsAndItsLinksResolve)
 {
     kv2test::qtApp();

@@ -13,6 +13,7 @@
 
 #include "dialogs_qt_app.h"
 #include "engine/game.h"
+#include "storage/settings_file.h"
 #include "ui/help_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
@@ -106,6 +107,49 @@ TEST_F(StartupTest, ClocksFollowTheDisplayOptionsAndTheSettingsAreSavedAtClose)
     program->settings()->closeDialog();
     EXPECT_TRUE(board.isEnabled());
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/kv2.ini")));
+}
+
+// A read-only installation: the settings come from the user's folder and go
+// back there, and the program's folder is neither read for them nor written.
+TEST_F(StartupTest, SettingsLiveInTheUsersFolderWhenOneIsGiven)
+{
+    QTemporaryDir userDir;
+    ASSERT_TRUE(userDir.isValid());
+    options.userDir = userDir.path().toStdString();
+    auto writeSettings = [](const QString& path, const std::string& name) {
+        GameState s;
+        s.playerName = name;
+        const std::vector<uint8_t> bytes = encodeSettings(s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    };
+    const QString programIni = dir.path() + QStringLiteral("/kv2.ini");
+    const QString userIni = userDir.path() + QStringLiteral("/kv2.ini");
+    writeSettings(programIni, "Installer");
+    writeSettings(userIni, "Alice");
+    QFile programFile(programIni);
+    ASSERT_TRUE(programFile.open(QIODevice::ReadOnly));
+    const QByteArray programBytes = programFile.readAll();
+    programFile.close();
+
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    Game& game = *program->game();
+    EXPECT_EQ(game.playerName, "Alice");
+    EXPECT_EQ(game.programDir, options.programDir);
+    EXPECT_EQ(game.userFilesDir(), options.userDir + "/");
+
+    ASSERT_TRUE(game.homeRight);
+    game.homeRight = false;  // as SIDE does
+    program->settings()->show();
+    program->settings()->closeDialog();
+    GameState stored;
+    loadSettings(stored, options.programDir, options.userDir);
+    EXPECT_EQ(stored.playerName, "Alice");
+    EXPECT_FALSE(stored.homeRight);
+    ASSERT_TRUE(programFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(programFile.readAll(), programBytes);
 }
 
 TEST_F(StartupTest, FarewellFadesOutAndEndsTheEventLoop)

@@ -5,6 +5,7 @@
 //   artgen            render everything, then the previews
 //   artgen --preview  only the previews (docs/art-preview-*.png) from resources/
 //   artgen --root DIR use DIR as the repository root
+//   artgen --icons    only the desktop icons (desktop/icons/hicolor/)
 //   artgen --zoom IN X Y W H FACTOR OUT   enlarge a crop (pixel-exact) for inspection
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,31 @@ bool writeNamesHeader(const QString& path)
     return writeFile(path, s.toUtf8());
 }
 
+// The desktop entry's name (ui/desktop_setup.h, kDesktopEntryId), which the
+// icon files carry.
+const char* const kIconName = "invalid.kv2.kv2";
+
+bool writeAppIcons(const QDir& root)
+{
+    bool ok = true;
+    const QString theme = root.filePath("desktop/icons/hicolor");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+        const QString path = QStringLiteral("%1/%2.png").arg(dir, QLatin1String(kIconName));
+        if (!QDir().mkpath(dir) || !renderAppIcon(size).save(path, "PNG", 9)) {
+            std::fprintf(stderr, "failed: %s\n", qPrintable(path));
+            ok = false;
+        }
+    }
+    const QString scalable = theme + "/scalable/apps";
+    const QString svg = QStringLiteral("%1/%2.svg").arg(scalable, QLatin1String(kIconName));
+    if (!QDir().mkpath(scalable) || !writeFile(svg, renderAppIconSvg())) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(svg));
+        ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +175,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QString root = QDir::currentPath();
     bool previewOnly = false;
+    bool iconsOnly = false;
     QStringList args = app.arguments();
     if (args.size() == 9 && args[1] == "--zoom") {
         QImage in(args[2]);
@@ -163,14 +190,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--preview")
             previewOnly = true;
+        else if (args[i] == "--icons")
+            iconsOnly = true;
         else if (args[i] == "--root" && i + 1 < args.size())
             root = args[++i];
         else {
-            std::fprintf(stderr, "usage: artgen [--preview] [--root DIR]\n");
+            std::fprintf(stderr, "usage: artgen [--preview | --icons] [--root DIR]\n");
             return 2;
         }
     }
     QDir dir(root);
+    if (iconsOnly) return writeAppIcons(dir) ? 0 : 1;
     dir.mkpath("resources");
     dir.mkpath("docs");
     const QString resDir = dir.filePath("resources");
@@ -196,6 +226,7 @@ int main(int argc, char** argv)
         ok = writeQrc(resDir + "/resources.qrc") && ok;
         ok = writeReadme(resDir + "/README.md") && ok;
         ok = writeNamesHeader(dir.filePath("ui/art_names.h")) && ok;
+        ok = writeAppIcons(dir) && ok;
     }
     writePreviews(resDir, dir.filePath("docs"));
     return ok ? 0 : 1;

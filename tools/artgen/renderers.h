@@ -56,6 +56,10 @@ QImage renderHelpBackground();
 QImage renderStatisticsBackground();
 QImage renderSettingsBackground();
 
+// app_icon.cpp: the desktop menu's icon, at a square size in pixels and as SVG.
+QImage renderAppIcon(int size);
+QByteArray renderAppIconSvg();
+
 // sounds.cpp: 16-bit PCM WAV files, complete with header.
 struct Wave {
     int sampleRate = 44100;

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The game as a desktop application, checked from outside on a built tree:
+#  1. the desktop entry and the metainfo pass desktop-file-validate and
+#     appstreamcli as `cmake --install` lays them out, and files.txt lists them;
+#  2. `cpack -G DEB` makes a package holding the game, the launcher, the entry,
+#     the icons and the metainfo (validated again from the package), with
+#     library dependencies and without the folder uninstaller;
+#  3. under a virtual display, an ordinary user (nobody) plays from a
+#     read-only installed folder: COLOR, EXIT, start again, EXIT; the setting
+#     is kept in ~/.local/share/kv2 and the folder is left untouched;
+#  4. the same from a folder the user can write: kv2.ini lands beside the game
+#     with exactly the bytes it always had, and no per-user folder appears;
+#  5. the desktop scaled to 200 % on a 1920x1080 screen: the game starts
+#     (at the largest scale that fits) instead of refusing the screen.
+# Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream.
+#   scripts/desktop-check.sh [build folder]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+id=invalid.kv2.kv2
+work=$(mktemp -d /tmp/kv2-desktop.XXXXXX)
+chmod 755 "$work"
+xvfb=
+game=
+
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# --- 1. the files as installed --------------------------------------------
+cmake --install "$build" --prefix "$work/folder" >/dev/null
+desktop-file-validate "$work/folder/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$work/folder/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+grep -qx "Exec=$work/folder/kvl2" "$work/folder/share/applications/$id.desktop" || fail "Exec is not the installed game"
+for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+  "share/icons/hicolor/48x48/apps/$id.png" "share/icons/hicolor/scalable/apps/$id.svg"; do
+  grep -qxF "$f" "$work/folder/files.txt" || fail "files.txt does not list $f"
+done
+pass "desktop entry and metainfo validate as installed; files.txt lists them"
+
+# --- 2. the Debian package -------------------------------------------------
+rm -f "$build"/kv2_*.deb
+(cd "$build" && cpack -G DEB >/dev/null) || fail "cpack -G DEB"
+deb=$(ls "$build"/kv2_*.deb)
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/deb.list"
+for f in ./opt/kv2/kvl2 ./opt/kv2/nn1.bin ./opt/kv2/help.htm ./usr/bin/kvl2 \
+  "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
+  "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/doc/kv2/copyright; do
+  grep -qxF "$f" "$work/deb.list" || fail "the package lacks $f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  grep -qxF "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png" "$work/deb.list" || fail "no ${size}px icon"
+done
+! grep -qE '^\./opt/kv2/(files\.txt|uninstall)$' "$work/deb.list" || fail "the package holds the folder uninstaller"
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -x "$deb" "$work/deb"
+[ "$(readlink "$work/deb/usr/bin/kvl2")" = /opt/kv2/kvl2 ] || fail "the launcher does not lead to /opt/kv2/kvl2"
+desktop-file-validate "$work/deb/usr/share/applications/$id.desktop" || fail "packaged desktop-file-validate"
+appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$id.metainfo.xml" || fail "packaged appstreamcli"
+pass "$(basename "$deb"): $(wc -l <"$work/deb.list") entries; Depends: $(dpkg-deb -f "$deb" Depends | cut -c1-60)..."
+
+# --- 3..5. the game under a virtual display --------------------------------
+# The board is 800x600, centred on the screen; the coordinates below are
+# those of a 1024x768 screen (board at 112, 84), as in take-screenshots.sh.
+start_display() {
+  [ -n "$xvfb" ] && { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
+  exec 9>"$work/display"
+  Xvfb -displayfd 9 -screen 0 "$1" -nolisten tcp -ac >/dev/null 2>&1 &
+  xvfb=$!
+  exec 9>&-
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+nobody_uid=$(id -u nobody)
+nobody_gid=$(getent group nogroup | cut -d: -f3)
+home="$work/home"
+mkdir -p "$home"
+chown "$nobody_uid:$nobody_gid" "$home"
+as_nobody() {
+  setpriv --reuid="$nobody_uid" --regid="$nobody_gid" --clear-groups \
+    env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb "$@"
+}
+
+# Waits until a window of the game (X class "kv2") of the given width is
+# shown (the backdrop covers the whole screen, the board is 800 wide), up to 40 s.
+wait_for_window() {
+  for _ in $(seq 200); do
+    for w in $(xdotool search --onlyvisible --class '^kv2$' 2>/dev/null); do
+      xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1x" && return 0
+    done
+    kill -0 "$game" 2>/dev/null || fail "the game ended before showing its board"
+    sleep 0.2
+  done
+  fail "no window $1 wide"
+}
+
+# A menu command: Escape shows the menu panel at the board's corner; the label
+# takes a press only once the pointer has entered it.
+menu() {
+  xdotool mousemove 500 300; sleep 0.3; xdotool key Escape; sleep 0.8
+  xdotool mousemove 136 "$1"; sleep 0.5; xdotool click 1; sleep 1.5
+}
+
+# One run: start, NO to the first game offered, COLOR when asked, EXIT.
+session() { # folder colour(yes|no)
+  as_nobody "$1/kvl2" >"$work/game.log" 2>&1 &
+  game=$!
+  wait_for_window 800
+  sleep 2.5
+  xdotool mousemove 602 404 click 1   # NO: no game, so the scores stay as they are
+  sleep 1
+  [ "$2" = yes ] && menu 355          # COLOR: the second checker colours
+  menu 564                            # EXIT
+  for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$game" 2>/dev/null && menu 564   # a click lost while the machine is busy
+  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$game" 2>/dev/null && fail "the game did not end at EXIT"
+  wait "$game" || fail "the game ended with an error: $(cat "$work/game.log")"
+  game=
+}
+
+start_display 1024x768x24
+
+# 3. A read-only installation.
+cmake --install "$build" --prefix "$work/readonly" >/dev/null
+chmod -R a-w,a+rX "$work/readonly"
+before=$(cd "$work/readonly" && find . -printf '%p %s %T@\n' | sort)
+session "$work/readonly" yes
+ini="$home/.local/share/kv2/kv2.ini"
+[ -f "$ini" ] || fail "no settings in the user's folder: $(find "$home" -type f)"
+[ "$(od -An -tu1 -j2 -N1 "$ini" | tr -d ' ')" = 2 ] || fail "COLOR was not saved"
+session "$work/readonly" no
+[ "$(od -An -tu1 -j2 -N1 "$ini" | tr -d ' ')" = 2 ] || fail "the second run did not find the saved COLOR"
+[ "$(stat -c %U "$ini")" = nobody ] || fail "kv2.ini is not the user's"
+after=$(cd "$work/readonly" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after" ] || fail "the read-only folder changed"
+pass "read-only folder: COLOR kept across runs in ~/.local/share/kv2/kv2.ini, folder untouched"
+
+# 4. A portable folder the user can write.
+rm -rf "$home/.local"
+cmake --install "$build" --prefix "$work/portable" >/dev/null
+chown -R "$nobody_uid:$nobody_gid" "$work/portable"
+listed=$(cd "$work/portable" && find . | sort)
+session "$work/portable" yes
+# The defaults with colourSet (offsets 2 and 33) 2 after COLOR: 61 bytes, name "Master".
+printf '\x0a\x00\x02\x01\x01\x01\x01\x01\x00\x00\x03' >"$work/expected.ini"
+head -c 20 /dev/zero >>"$work/expected.ini"
+printf '\x00\x00\x02\x01\x01\x01\x01\x00\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x06Master\x00' \
+  >>"$work/expected.ini"
+cmp "$work/portable/kv2.ini" "$work/expected.ini" || fail "kv2.ini differs: $(od -An -tx1 "$work/portable/kv2.ini")"
+[ "$(cd "$work/portable" && find . | sort)" = "$(printf '%s\n./kv2.ini' "$listed" | sort)" ] ||
+  fail "the portable folder gained more than kv2.ini"
+[ ! -e "$home/.local/share/kv2" ] || fail "a per-user folder appeared beside a writable program folder"
+pass "portable folder: kv2.ini beside the game, byte for byte the known 61 bytes; no per-user folder"
+
+# 5. 200 % on a 1920x1080 screen: the board at 1.8 (1440x1080 device pixels).
+start_display 1920x1080x24
+as_nobody env QT_SCALE_FACTOR=2 "$work/portable/kvl2" >"$work/game.log" 2>&1 &
+game=$!
+wait_for_window 1440
+kill "$game"
+wait "$game" 2>/dev/null || true
+game=
+pass "200 % on 1920x1080: the board is shown, 1440 device pixels wide"
+echo "desktop checks: all passed"
