@@ -203,6 +203,7 @@ void HelpWindow::loadPage(const QString& fileName)
     }
     viewer_->verticalScrollBar()->setValue(0);
     lastScroll_ = 0;
+    lastMaximum_ = 0;
 }
 
 void HelpWindow::dragThumbTo(int top)
@@ -241,8 +242,9 @@ void HelpWindow::followViewer()
 {
     const QScrollBar* bar = viewer_->verticalScrollBar();
     const int position = bar->value();
-    if (position == lastScroll_ || dragging_) return;
+    if ((position == lastScroll_ && bar->maximum() == lastMaximum_) || dragging_) return;
     lastScroll_ = position;
+    lastMaximum_ = bar->maximum();
     thumb_->move(thumb_->x(), thumbTopForScroll(position, bar->maximum()));
 }
 

@@ -82,6 +82,7 @@ private:
     bool dragging_ = false;
     int dragAnchorY_ = 0;
     int lastScroll_ = 0;
+    int lastMaximum_ = 0;  // a long page is laid out in steps, so the range grows after loading
 };
 
 }  // namespace kv2

@@ -162,11 +162,25 @@ TEST_F(HelpWindowTest, ThumbFollowsWheelOrKeyboardScrolling)
     QScrollBar* bar = window.viewer()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 
-    bar->setValue(bar->maximum());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.thumb()->y() == 555; }, 1000));
+    // A long page is laid out in steps, so the range may still grow: the
+    // thumb must follow the range as it is, not as it was when scrolled.
+    const auto thumbMatchesBar = [&] {
+        return window.thumb()->y() == bar->value() * 498 / bar->maximum() + 57;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return window.thumb()->y() == 555;
+        },
+        1000));
     bar->setValue(bar->maximum() / 2);
-    const int expected = (bar->maximum() / 2) * 498 / bar->maximum() + 57;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.thumb()->y() == expected; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(thumbMatchesBar, 1000));
+    // The page grows below the place shown: the same scroll value is now
+    // higher up the range, and the thumb moves up with it.
+    const int before = window.thumb()->y();
+    for (int i = 0; i < 200; ++i) window.viewer()->append(QStringLiteral("one more line"));
+    EXPECT_TRUE(QTest::qWaitFor(thumbMatchesBar, 1000));
+    EXPECT_LT(window.thumb()->y(), before);
 
     QTest::keyClick(window.viewer(), Qt::Key_Home);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.thumb()->y() == 57; }, 1000))
@@ -178,7 +192,8 @@ TEST_F(HelpWindowTest, ThumbFollowsWheelOrKeyboardScrolling)
     QTest::qWait(100);
     EXPECT_EQ(window.thumb()->y(), 57);
     sendMouse(window.thumb(), QEvent::MouseButtonRelease, QPoint(8, 10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.thumb()->y() == 555; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(thumbMatchesBar, 1000));
+    EXPECT_GT(window.thumb()->y(), 57);
 }
 
 TEST_F(HelpWindowTest, LinksBetweenPagesOpenThroughThePageLoader)
