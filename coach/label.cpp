@@ -10,6 +10,7 @@
 #include "engine/candidates.h"
 #include "ai/neural_net.h"
 #include "coach/pubeval.h"
+#include "coach/trainer.h"
 #include "coach/arena.h"
 
 namespace kv2 {
@@ -59,6 +60,13 @@ bool plausible(const Position& pos)
         if (pos.pointCount[p] > 0) (pos.pointOwner[p] == Black ? black : white) += pos.pointCount[p];
     }
     return black == 15 && white == 15;
+}
+
+// About `holdout` of the games, chosen by a hash of the game number.
+bool heldOut(uint64_t game, double holdout)
+{
+    const uint64_t threshold = static_cast<uint64_t>(std::max(0.0, std::min(1.0, holdout)) * 1048576.0);
+    return (mixSeed(0x4E1Dull + game) >> 44) < threshold;
 }
 
 }  // namespace
@@ -208,11 +216,58 @@ bool appendLabel(const std::string& path, const LabelRecord& r)
 void splitLabels(const std::vector<LabelRecord>& records, double holdout, std::vector<RefineSample>& fit,
                  std::vector<RefineSample>& check)
 {
-    const uint64_t threshold = static_cast<uint64_t>(std::max(0.0, std::min(1.0, holdout)) * 1048576.0);
-    for (const LabelRecord& r : records) {
-        const bool held = (mixSeed(0x4E1Dull + r.game) >> 44) < threshold;
-        (held ? check : fit).push_back({r.pos, r.value});
+    for (const LabelRecord& r : records) (heldOut(r.game, holdout) ? check : fit).push_back({r.pos, r.value});
+}
+
+void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, std::vector<LabelPair>& fit,
+                     std::vector<LabelPair>& check)
+{
+    size_t i = 0;
+    while (i < records.size()) {
+        // The positions of a game come in decision order from its first one.
+        size_t end = i;
+        while (end < records.size() && records[end].game == records[i].game) ++end;
+        for (size_t k = i; k + 1 < end; k += 2) {
+            const LabelPair pair{records[k].pos, records[k + 1].pos, records[k].value - records[k + 1].value};
+            (heldOut(records[i].game, holdout) ? check : fit).push_back(pair);
+        }
+        i = end;
     }
+}
+
+void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double alpha, double alphaHidden,
+                   uint64_t seed, int epoch)
+{
+    std::vector<uint32_t> order(pairs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    uint64_t state = mixSeed(seed * 1000003 + static_cast<uint64_t>(epoch));
+    for (size_t i = order.size(); i > 1; --i) {
+        state = mixSeed(state);
+        std::swap(order[i - 1], order[state % i]);
+    }
+    for (uint32_t i : order) {
+        const LabelPair& p = pairs[i];
+        const double a = netOutput(trainer.nets(), p.chosen);
+        const double b = netOutput(trainer.nets(), p.other);
+        const double error = p.difference - (a - b);
+        trainer.fitStep(p.chosen, a + 0.5 * error, alpha, alphaHidden);
+        trainer.fitStep(p.other, b - 0.5 * error, alpha, alphaHidden);
+    }
+}
+
+PairError pairError(const NeuralNets& nets, const std::vector<LabelPair>& pairs)
+{
+    PairError e;
+    if (pairs.empty()) return e;
+    size_t reversed = 0;
+    for (const LabelPair& p : pairs) {
+        const double d = netOutput(nets, p.chosen) - netOutput(nets, p.other);
+        e.meanSquared += (d - p.difference) * (d - p.difference);
+        if (d * p.difference < 0) ++reversed;
+    }
+    e.meanSquared /= static_cast<double>(pairs.size());
+    e.reversed = static_cast<double>(reversed) / static_cast<double>(pairs.size());
+    return e;
 }
 
 }  // namespace kv2

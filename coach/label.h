@@ -23,6 +23,7 @@
 namespace kv2 {
 
 struct NeuralNets;
+class Trainer;
 
 struct LabelSettings {
     uint64_t seed = 1;
@@ -80,5 +81,31 @@ bool appendLabel(const std::string& path, const LabelRecord& r);
 // of one game are too alike to check each other.
 void splitLabels(const std::vector<LabelRecord>& records, double holdout, std::vector<RefineSample>& fit,
                  std::vector<RefineSample>& check);
+
+// The two positions of one labelled decision (the chosen play and the best
+// rejected one, rolled out on the same dice) and how much better the first
+// is by the rollouts, on the networks' scale. The shared dice make this
+// difference far more precise than either value.
+struct LabelPair {
+    Position chosen, other;
+    float difference = 0.0f;
+};
+
+// The decisions of the records (positions 2k and 2k + 1 of each game), split
+// by game as splitLabels splits them.
+void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, std::vector<LabelPair>& fit,
+                     std::vector<LabelPair>& check);
+
+// One pass of steps that move the nets' difference between each pair's two
+// positions toward the rollouts' (half of the error on each side), in an
+// order shuffled from the seed and the epoch number.
+void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double alpha, double alphaHidden,
+                   uint64_t seed, int epoch);
+
+struct PairError {
+    double meanSquared = 0.0;  // of the difference, networks' scale
+    double reversed = 0.0;     // share of pairs the nets rank the other way round from the rollouts
+};
+PairError pairError(const NeuralNets& nets, const std::vector<LabelPair>& pairs);
 
 }  // namespace kv2

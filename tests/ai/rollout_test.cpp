@@ -337,6 +337,26 @@ TEST(Label, CommandResumesExactlyAfterAStop)
 // train --supervised, on labels whose values come from a known change of the
 // committed nets (output weights halved): the fitted nets come closer to the
 // values of held-out games they never saw.
+// Labels of 60 games whose values are those of `teacher`, written to `path`.
+static std::vector<LabelRecord> teacherLabels(const NeuralNets& nets, const NeuralNets& teacher, const std::string& path)
+{
+    std::vector<LabelRecord> records;
+    LabelSettings s;
+    for (uint64_t g = 0; g < 60; ++g) {
+        std::vector<LabelItem> items;
+        labelItemsOfGame(nets, s, g, items);
+        for (const LabelItem& item : items) {
+            LabelRecord r;
+            r.pos = item.pos;
+            r.game = static_cast<uint32_t>(g);
+            r.value = static_cast<float>(netOutput(teacher, item.pos));
+            records.push_back(r);
+            EXPECT_TRUE(appendLabel(path, r));
+        }
+    }
+    return records;
+}
+
 TEST(Label, SupervisedFitLowersTheHeldOutError)
 {
     auto nets = std::make_unique<NeuralNets>();
@@ -346,20 +366,7 @@ TEST(Label, SupervisedFitLowersTheHeldOutError)
     for (double& v : teacher->V2) v *= 0.5;
     TempDir dir;
     const std::string labels = (dir.path / "labels.bin").string();
-    std::vector<LabelRecord> records;
-    LabelSettings s;
-    for (uint64_t g = 0; g < 60; ++g) {
-        std::vector<LabelItem> items;
-        labelItemsOfGame(*nets, s, g, items);
-        for (const LabelItem& item : items) {
-            LabelRecord r;
-            r.pos = item.pos;
-            r.game = static_cast<uint32_t>(g);
-            r.value = static_cast<float>(netOutput(*teacher, item.pos));
-            records.push_back(r);
-            ASSERT_TRUE(appendLabel(labels, r));
-        }
-    }
+    const std::vector<LabelRecord> records = teacherLabels(*nets, *teacher, labels);
     std::vector<RefineSample> fit, check;
     splitLabels(records, 0.2, fit, check);
     ASSERT_GT(check.size(), 20u);
@@ -372,4 +379,48 @@ TEST(Label, SupervisedFitLowersTheHeldOutError)
     ASSERT_TRUE(loadNets(*fitted, out));
     const double before = meanSquaredError(*nets, check), after = meanSquaredError(*fitted, check);
     EXPECT_LT(after, 0.7 * before) << before << " -> " << after;
+}
+
+// The decisions of a label file: positions 2k and 2k + 1 of each game, with
+// the first's value less the second's. Fitted by their differences only, the
+// nets rank held-out decisions more like the teacher (here: nets whose first
+// layer is changed, so the ranking itself differs, not only the scale).
+TEST(Label, PairsAreEachDecisionsTwoPositionsAndTheirFitFollowsTheDifferences)
+{
+    auto nets = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    auto teacher = std::make_unique<NeuralNets>(*nets);
+    for (int i = 0; i < NetInputs; ++i)
+        for (int h = 0; h < Net1Hidden; h += 3) teacher->W1[i][h] *= 0.6;
+    for (int i = 0; i < NetInputs; ++i)
+        for (int h = 0; h < Net2Hidden; h += 3) teacher->W2[i][h] *= 0.6;
+    TempDir dir;
+    const std::string labels = (dir.path / "labels.bin").string();
+    const std::vector<LabelRecord> records = teacherLabels(*nets, *teacher, labels);
+
+    std::vector<LabelPair> fit, check;
+    splitLabelPairs(records, 0.2, fit, check);
+    ASSERT_GT(check.size(), 10u);
+    size_t pairs = 0;
+    for (size_t i = 0; i < records.size();) {
+        size_t end = i;
+        while (end < records.size() && records[end].game == records[i].game) ++end;
+        EXPECT_EQ((end - i) % 2, 0u) << "a game's positions come in decisions of two";
+        pairs += (end - i) / 2;
+        i = end;
+    }
+    ASSERT_EQ(fit.size() + check.size(), pairs);
+    const LabelPair& first = fit.empty() || !samePosition(fit[0].chosen, records[0].pos) ? check[0] : fit[0];
+    EXPECT_TRUE(samePosition(first.chosen, records[0].pos));
+    EXPECT_TRUE(samePosition(first.other, records[1].pos));
+    EXPECT_FLOAT_EQ(first.difference, records[0].value - records[1].value);
+
+    const std::string out = (dir.path / "fitted").string();
+    const std::string cmd = toolPath() + " train --supervised " + labels + " --init " + dataDir() + " --out " + out +
+                            " --objective pairs --alpha 2 --alpha-hidden 6 --holdout 0.2 --epochs 4 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto fitted = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*fitted, out));
+    const PairError before = pairError(*nets, check), after = pairError(*fitted, check);
+    EXPECT_LT(after.meanSquared, 0.85 * before.meanSquared) << before.meanSquared << " -> " << after.meanSquared;
 }

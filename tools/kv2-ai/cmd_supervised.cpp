@@ -35,6 +35,8 @@ void usage()
                  "  --alpha-hidden A  first-layer step (default 0.15)\n"
                  "  --decay F         both steps multiplied by F after every epoch (default 0.6)\n"
                  "  --holdout F       share of the games kept out for checking (default 0.05)\n"
+                 "  --objective O     values: fit each position's value (default); pairs: fit the\n"
+                 "                    difference between each decision's two positions\n"
                  "  --seed S          shuffling (default 1)\n"
                  "Weights go to DIR after every epoch and to DIR/epochN.\n",
                  KV2_DEFAULT_NET_DIR);
@@ -54,6 +56,7 @@ int cmdSupervised(int argc, char** argv)
     int epochs = 4;
     double alpha = 0.05, alphaHidden = 0.15, decay = 0.6, holdout = 0.05;
     uint64_t seed = 1;
+    bool pairs = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -76,6 +79,7 @@ int cmdSupervised(int argc, char** argv)
         else if (a == "--decay") decay = std::strtod(v.c_str(), &end);
         else if (a == "--holdout") holdout = std::strtod(v.c_str(), &end);
         else if (a == "--seed") seed = std::strtoull(v.c_str(), &end, 10);
+        else if (a == "--objective" && (v == "values" || v == "pairs")) pairs = v == "pairs";
         else {
             std::fprintf(stderr, "kv2-ai train: %s does not go with --supervised\n", a.c_str());
             usage();
@@ -104,18 +108,28 @@ int cmdSupervised(int argc, char** argv)
     }
     std::vector<RefineSample> fit, check;
     splitLabels(records, holdout, fit, check);
-    if (fit.empty()) {
+    std::vector<LabelPair> fitPairs, checkPairs;
+    splitLabelPairs(records, holdout, fitPairs, checkPairs);
+    if (fit.empty() || (pairs && fitPairs.empty())) {
         std::fprintf(stderr, "kv2-ai train: no labels to fit\n");
         return 1;
     }
     std::printf("%zu positions to fit, %zu held out; before: error %.6f, held out %.6f\n", fit.size(), check.size(),
                 meanSquaredError(trainer.nets(), fit), meanSquaredError(trainer.nets(), check));
+    const auto printPairs = [&] {
+        const PairError f = pairError(trainer.nets(), fitPairs), c = pairError(trainer.nets(), checkPairs);
+        std::printf("  decisions %zu/%zu: difference error %.6f, held out %.6f; ranked the other way %.1f%%, held out %.1f%%\n",
+                    fitPairs.size(), checkPairs.size(), f.meanSquared, c.meanSquared, 100.0 * f.reversed,
+                    100.0 * c.reversed);
+    };
+    printPairs();
     std::fflush(stdout);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     const auto start = std::chrono::steady_clock::now();
     for (int e = 1; e <= epochs; ++e) {
-        fitEpoch(trainer, fit, alpha, alphaHidden, seed, e);
+        if (pairs) fitPairsEpoch(trainer, fitPairs, alpha, alphaHidden, seed, e);
+        else fitEpoch(trainer, fit, alpha, alphaHidden, seed, e);
         const std::string epochDir = outDir + "/epoch" + std::to_string(e);
         std::filesystem::create_directories(epochDir, ec);
         if (!saveNets(trainer.nets(), outDir) || !saveNets(trainer.nets(), epochDir)) {
@@ -124,6 +138,7 @@ int cmdSupervised(int argc, char** argv)
         }
         std::printf("epoch %d  steps %.4g/%.4g  error %.6f  held out %.6f  %.0f s\n", e, alpha, alphaHidden,
                     meanSquaredError(trainer.nets(), fit), meanSquaredError(trainer.nets(), check), seconds(start));
+        printPairs();
         std::fflush(stdout);
         alpha *= decay;
         alphaHidden *= decay;
