@@ -10,19 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "support/program_folder.h"
 
-std::string toolPath()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        std::string exe(path, static_cast<size_t>(n));
-        return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
-    }
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    return std::string(dir ? dir : ".") + "/kv2-ai";
-}
+using kv2::testing::siblingProgram;
+
+namespace {
 
 // The value after "name: " on the output line that starts with it, "" when missing.
 std::string field(const std::string& output, const std::string& name)
@@ -37,7 +29,7 @@ std::string field(const std::string& output, const std::string& name)
 std::string runBench(const std::string& args)
 {
     std::string out;
-    FILE* pipe = popen((toolPath() + " bench " + args + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((siblingProgram("kv2-ai") + " bench " + args + " 2>&1").c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;

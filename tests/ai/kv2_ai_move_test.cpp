@@ -11,8 +11,11 @@
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
+#include "support/program_folder.h"
 
 using namespace kv2;
+using kv2::testing::dataFolder;
+using kv2::testing::siblingProgram;
 
 namespace {
 
@@ -38,22 +41,9 @@ std::string playText(const Play& play)
     return s.empty() ? "none" : s;
 }
 
-// The build puts every program into one folder: kv2-ai sits beside this test.
-std::string binDir()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        std::string exe(path, static_cast<size_t>(n));
-        return exe.substr(0, exe.find_last_of('/'));
-    }
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    return dir ? dir : ".";
-}
-
 std::vector<std::string> runTool(const std::string& args, const std::vector<std::string>& input)
 {
-    const std::string tool = binDir() + "/kv2-ai";
+    const std::string tool = siblingProgram("kv2-ai");
     const std::string in = ::testing::TempDir() + "kv2_ai_move_input.txt";
     {
         std::ofstream f(in);
@@ -76,9 +66,6 @@ std::vector<std::string> runTool(const std::string& args, const std::vector<std:
 
 TEST(Kv2AiMove, PrintsTheGamesChoiceLineByLine)
 {
-    const std::string dir = binDir();
-    if (!std::ifstream(dir + "/kv2-ai")) GTEST_SKIP() << "kv2-ai not built beside the tests";
-
     Position middle = startingPosition();
     middle.pointCount[24] = 1;
     middle.pointCount[18] = 1;
@@ -106,7 +93,7 @@ TEST(Kv2AiMove, PrintsTheGamesChoiceLineByLine)
     input.insert(input.begin() + 2, "1 2 3");
 
     auto nets = std::make_unique<NeuralNets>();
-    loadNets(*nets, dir + "/");
+    loadNets(*nets, dataFolder());
     auto ai = std::make_unique<AiOpponent>(*nets);
     for (int level : {1, 2, 3}) {
         const std::vector<std::string> out =

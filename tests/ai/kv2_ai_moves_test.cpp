@@ -9,20 +9,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/program_folder.h"
+
+using kv2::testing::siblingProgram;
 
 namespace {
-
-std::string toolPath()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        std::string exe(path, static_cast<size_t>(n));
-        return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
-    }
-    const char* dir = std::getenv("KV2_DATA_DIR");
-    return std::string(dir ? dir : ".") + "/kv2-ai";
-}
 
 std::vector<std::string> runMoves(const std::vector<std::string>& input)
 {
@@ -32,7 +23,7 @@ std::vector<std::string> runMoves(const std::vector<std::string>& input)
         for (const std::string& line : input) f << line << "\n";
     }
     std::vector<std::string> out;
-    FILE* pipe = popen((toolPath() + " moves < " + in + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((siblingProgram("kv2-ai") + " moves < " + in + " 2>/dev/null").c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, pipe)) {

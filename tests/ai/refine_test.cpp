@@ -16,8 +16,10 @@
 
 #include "coach/pubeval.h"
 #include "coach/trainer.h"
+#include "support/program_folder.h"
 
 using namespace kv2;
+using kv2::testing::siblingProgram;
 
 namespace {
 
@@ -32,14 +34,6 @@ std::unique_ptr<NeuralNets> randomNets(uint64_t seed)
 }
 
 bool samePositionBytes(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
-
-std::string toolPath()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
-}
 
 std::string fileBytes(const std::string& path)
 {
@@ -151,7 +145,7 @@ TEST(Refine, SamplesCommandResumesExactlyAfterAStop)
     std::filesystem::create_directories(dir + "nets");
     ASSERT_TRUE(saveNets(*randomNets(12), dir + "nets"));
     auto run = [&](const std::string& out, int games) {
-        const std::string cmd = toolPath() + " samples --net-dir " + dir + "nets --out " + dir + out +
+        const std::string cmd = siblingProgram("kv2-ai") + " samples --net-dir " + dir + "nets --out " + dir + out +
                                 " --seed 3 --chunk 2 --threads 2 --games " + std::to_string(games) + " > /dev/null";
         return std::system(cmd.c_str());
     };

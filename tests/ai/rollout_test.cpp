@@ -19,8 +19,11 @@
 #include "coach/label.h"
 #include "coach/pubeval.h"
 #include "coach/rollout.h"
+#include "support/program_folder.h"
 
 using namespace kv2;
+using kv2::testing::siblingProgram;
+using kv2::testing::dataFolder;
 
 namespace {
 
@@ -41,12 +44,6 @@ Position race(std::initializer_list<std::pair<int, int>> black, std::initializer
     p.offBlack = static_cast<uint8_t>(15 - b);
     p.offWhite = static_cast<uint8_t>(15 - w);
     return p;
-}
-
-std::string dataDir()
-{
-    if (const char* dir = std::getenv("KV2_DATA_DIR")) return std::string(dir) + "/";
-    return "./";
 }
 
 // The exact cubeless value, for the side to roll, of a race in which both
@@ -84,15 +81,6 @@ private:
     std::unique_ptr<LevelPlayer> player_;
     std::map<std::string, double> memo_;
 };
-
-// The build puts every program into one folder: kv2-ai sits beside this test.
-std::string toolPath()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./x");
-    return exe.substr(0, exe.find_last_of('/')) + "/kv2-ai";
-}
 
 std::string fileBytes(const std::string& path)
 {
@@ -142,7 +130,7 @@ TEST(Rollout, FirstTwoRollsAreStratified)
 TEST(Rollout, OneCheckerEachSideIsExact)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     Rollout rollout(*nets);
     const Position sixPoint = race({{6, 1}}, {{24, 1}});
     const Position twoPoint = race({{2, 1}}, {{24, 1}});
@@ -173,7 +161,7 @@ TEST(Rollout, OneCheckerEachSideIsExact)
 TEST(Rollout, RaceMatchesTheExactValue)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     Rollout rollout(*nets);
     ExactRace exact(*nets);
     const Position positions[] = {
@@ -286,7 +274,7 @@ TEST(Label, ResumeCutsATornRecordAndContinuesTheLastGame)
 TEST(Label, GamesOfferTheSamePositionsEveryTime)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     LabelSettings s;
     std::vector<LabelItem> first, again;
     for (uint64_t g = 0; g < 20; ++g) labelItemsOfGame(*nets, s, g, first);
@@ -313,7 +301,7 @@ TEST(Label, CommandResumesExactlyAfterAStop)
     TempDir dir;
     const std::string base = dir.path.string() + "/";
     auto run = [&](const std::string& out, int positions, const std::string& extra = "") {
-        const std::string cmd = toolPath() + " label --out " + base + out + " --net-dir " + dataDir() +
+        const std::string cmd = siblingProgram("kv2-ai") + " label --out " + base + out + " --net-dir " + dataFolder() +
                                 " --trials 3 --depth 3 --seed 4 --positions " + std::to_string(positions) + extra +
                                 " > /dev/null 2>&1";
         return std::system(cmd.c_str());
@@ -360,7 +348,7 @@ static std::vector<LabelRecord> teacherLabels(const NeuralNets& nets, const Neur
 TEST(Label, SupervisedFitLowersTheHeldOutError)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     auto teacher = std::make_unique<NeuralNets>(*nets);
     for (double& v : teacher->V1) v *= 0.5;
     for (double& v : teacher->V2) v *= 0.5;
@@ -372,7 +360,7 @@ TEST(Label, SupervisedFitLowersTheHeldOutError)
     ASSERT_GT(check.size(), 20u);
     ASSERT_GT(fit.size(), 2 * check.size());
     const std::string out = (dir.path / "fitted").string();
-    const std::string cmd = toolPath() + " train --supervised " + labels + " --init " + dataDir() + " --out " + out +
+    const std::string cmd = siblingProgram("kv2-ai") + " train --supervised " + labels + " --init " + dataFolder() + " --out " + out +
                             " --holdout 0.2 --epochs 3 > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     auto fitted = std::make_unique<NeuralNets>();
@@ -388,7 +376,7 @@ TEST(Label, SupervisedFitLowersTheHeldOutError)
 TEST(Label, PairsAreEachDecisionsTwoPositionsAndTheirFitFollowsTheDifferences)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     auto teacher = std::make_unique<NeuralNets>(*nets);
     for (int i = 0; i < NetInputs; ++i)
         for (int h = 0; h < Net1Hidden; h += 3) teacher->W1[i][h] *= 0.6;
@@ -416,7 +404,7 @@ TEST(Label, PairsAreEachDecisionsTwoPositionsAndTheirFitFollowsTheDifferences)
     EXPECT_FLOAT_EQ(first.difference, records[0].value - records[1].value);
 
     const std::string out = (dir.path / "fitted").string();
-    const std::string cmd = toolPath() + " train --supervised " + labels + " --init " + dataDir() + " --out " + out +
+    const std::string cmd = siblingProgram("kv2-ai") + " train --supervised " + labels + " --init " + dataFolder() + " --out " + out +
                             " --objective pairs --alpha 2 --alpha-hidden 6 --holdout 0.2 --epochs 4 > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     auto fitted = std::make_unique<NeuralNets>();

@@ -2,7 +2,6 @@
 // them: the test decodes the raw files itself, runs a plain forward pass in
 // double arithmetic and compares with what the game computes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,22 +14,12 @@
 #include "engine/candidates.h"
 #include "ai/neural_net.h"
 #include "engine/random.h"
+#include "support/program_folder.h"
 
 using namespace kv2;
+using kv2::testing::dataFolder;
 
 namespace {
-
-// The build copies the data files beside the programs; KV2_DATA_DIR names
-// that folder, and without it the test looks beside itself.
-std::string dataDir()
-{
-    if (const char* dir = std::getenv("KV2_DATA_DIR")) return std::string(dir) + "/";
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "./";
-    std::string exe(path, static_cast<size_t>(n));
-    return exe.substr(0, exe.find_last_of('/') + 1);
-}
 
 std::vector<double> readRaw(const std::string& path)
 {
@@ -80,12 +69,12 @@ Position put(Position pos, int p, int n, Side s)
 
 TEST(ShippedWeights, GameReadsTheFilesAsWritten)
 {
-    const std::vector<double> f1 = readRaw(dataDir() + "nn1.bin");
-    const std::vector<double> f2 = readRaw(dataDir() + "nn2.bin");
-    ASSERT_EQ(f1.size(), 196u * 128 + 128) << "nn1.bin missing or incomplete in " << dataDir();
-    ASSERT_EQ(f2.size(), 196u * 48 + 48) << "nn2.bin missing or incomplete in " << dataDir();
+    const std::vector<double> f1 = readRaw(dataFolder() + "nn1.bin");
+    const std::vector<double> f2 = readRaw(dataFolder() + "nn2.bin");
+    ASSERT_EQ(f1.size(), 196u * 128 + 128) << "nn1.bin missing or incomplete in " << dataFolder();
+    ASSERT_EQ(f2.size(), 196u * 48 + 48) << "nn2.bin missing or incomplete in " << dataFolder();
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
 
     // Contact positions for net 1, and for net 2 (all Black checkers home
     // while a White checker still waits on Black's side).
@@ -131,7 +120,7 @@ TEST(ShippedWeights, GameReadsTheFilesAsWritten)
 TEST(ShippedWeights, JudgeObviousPositionsSensibly)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     // Black has borne off 12 and is about to win a gammon: White still has all
     // checkers, some in Black's home board.
     Position winning;
@@ -149,7 +138,7 @@ TEST(ShippedWeights, JudgeObviousPositionsSensibly)
 TEST(ShippedWeights, EveryForwardPathScoresRealPositionsAlike)
 {
     auto nets = std::make_unique<NeuralNets>();
-    ASSERT_TRUE(loadNets(*nets, dataDir()));
+    ASSERT_TRUE(loadNets(*nets, dataFolder()));
     std::vector<Position> positions;
     SeededRandom rng(31);
     auto list = std::make_unique<CandidateList>();
