@@ -30,19 +30,13 @@ QColor pipColour(bool modern)
 }
 const QColor kPointNumberColour(64, 32, 0);
 
-// The pip counts keep to the right-hand corners of the frame on either side:
-// with the home board on the left, the frame's left corners lie under the
-// docked menu.
+// The pip and borne-off counts keep to the right-hand edge of the frame on
+// either side: with the home board on the left, the frame's left edge lies
+// under the docked menu.
 const QRect kPipBlack(748, 9, 29, 15);
 const QRect kPipWhite(748, 578, 29, 15);
-QRect offBlackRect(bool homeRight)
-{
-    return QRect(homeRight ? 776 : 0, 32, 24, 17);
-}
-QRect offWhiteRect(bool homeRight)
-{
-    return QRect(homeRight ? 776 : 0, 548, 24, 17);
-}
+const QRect kOffBlack(776, 32, 24, 17);
+const QRect kOffWhite(776, 548, 24, 17);
 const QRect kBarCountWhite(400, 9, 29, 15);
 const QRect kBarCountBlack(400, 578, 29, 15);
 
@@ -462,11 +456,10 @@ QString BoardView::labelText(const char* name) const
 QPoint BoardView::labelPos(const char* name) const
 {
     const QString n = QLatin1String(name);
-    const bool hr = state_->homeRight;
     if (n == "pipLabelBlack") return kPipBlack.topLeft();
     if (n == "pipLabelWhite") return kPipWhite.topLeft();
-    if (n == "offCountBlack") return offBlackRect(hr).topLeft();
-    if (n == "offCountWhite") return offWhiteRect(hr).topLeft();
+    if (n == "offCountBlack") return kOffBlack.topLeft();
+    if (n == "offCountWhite") return kOffWhite.topLeft();
     if (n == "barCountWhite") return kBarCountWhite.topLeft();
     if (n == "barCountBlack") return kBarCountBlack.topLeft();
     return {};
@@ -510,7 +503,6 @@ void BoardView::paintEvent(QPaintEvent* event)
     QFont small = font();
     small.setPointSize(8);
     p.setFont(small);
-    const bool hr = state_->homeRight;
     auto text = [&](const QRect& r, const QColor& c, const QString& s, Qt::Alignment align) {
         if (s.isEmpty() || !r.intersects(dirty)) return;
         p.setPen(c);
@@ -520,8 +512,8 @@ void BoardView::paintEvent(QPaintEvent* event)
     text(kPipWhite, pipColour(state_->optSkinModern), pipWhite_, Qt::AlignCenter);
     text(kBarCountWhite, kCountColour, barWhite_, Qt::AlignCenter);
     text(kBarCountBlack, kCountColour, barBlack_, Qt::AlignCenter);
-    text(offBlackRect(hr), kCountColour, offBlack_, Qt::AlignCenter);
-    text(offWhiteRect(hr), kCountColour, offWhite_, Qt::AlignCenter);
+    text(kOffBlack, kCountColour, offBlack_, Qt::AlignCenter);
+    text(kOffWhite, kCountColour, offWhite_, Qt::AlignCenter);
     if (pointNumbersVisible_)
         for (int t = 1; t <= 24; ++t)
             text(pointNumberRect(t), kPointNumberColour, pointNumberText(t), Qt::AlignCenter);

@@ -449,7 +449,7 @@ TEST(BoardWindowLabels, CountsSideAndPointNumbers)
     const QString pipsBefore = h.board.labelText("pipLabelBlack");
     h.board.runCommand(MenuCommand::Side);
     EXPECT_FALSE(h.game.homeRight);
-    EXPECT_EQ(h.board.labelPos("offCountWhite"), QPoint(0, 548));
+    EXPECT_EQ(h.board.labelPos("offCountWhite"), QPoint(776, 548));  // clear of the docked menu
     EXPECT_EQ(h.board.pointNumberText(1), "24");
     expectPicturesMatchGame(h);
     h.board.runCommand(MenuCommand::Side);
@@ -664,12 +664,26 @@ TEST(BoardWindowDisplay, SkinChangeRedrawsBoardCubeDiceAndCheckers)
     EXPECT_EQ(h.board.labelText("pipLabelWhite"), QString::number(h.game.pipWhite));
 }
 
-TEST(BoardWindowLabels, PipCountsStayReadableBesideTheDockedMenu)
+TEST(BoardWindowLabels, FrameCountsStayReadableBesideTheDockedMenu)
 {
+    struct Label {
+        const char* name;
+        QSize size;
+        QPoint homeRightPlace;
+    };
+    const Label labels[] = {
+        {"pipLabelBlack", {29, 15}, {748, 9}},
+        {"pipLabelWhite", {29, 15}, {748, 578}},
+        {"offCountBlack", {24, 17}, {776, 32}},
+        {"offCountWhite", {24, 17}, {776, 548}},
+    };
     for (bool homeRight : {true, false}) {
         SCOPED_TRACE(homeRight ? "home on the right" : "home on the left");
         Harness h;
-        h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 4, 2);
+        // Two White and three Black checkers borne off, so both off counts show.
+        h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 3}}, {{24, 2}, {13, 5}, {8, 3}, {6, 2}}, 4, 2);
+        ASSERT_EQ(h.board.labelText("offCountWhite"), "2");
+        ASSERT_EQ(h.board.labelText("offCountBlack"), "3");
         if (!homeRight) h.board.runCommand(MenuCommand::Side);
         ASSERT_EQ(h.game.homeRight, homeRight);
         MenuPanel* menu = h.board.menu();
@@ -682,19 +696,23 @@ TEST(BoardWindowLabels, PipCountsStayReadableBesideTheDockedMenu)
             painter.drawImage(menu->pos() - h.board.pos(), menu->grab().toImage());
             return picture;
         };
-        const QImage withPips = seen();
+        const QImage withCounts = seen();
         h.board.clearPipLabels();
+        h.board.clearBorneOffLabels();
         h.board.update();
-        const QImage withoutPips = seen();
+        const QImage withoutCounts = seen();
         const QRect menuArea(menu->pos() - h.board.pos(), menu->size());
-        for (const char* label : {"pipLabelBlack", "pipLabelWhite"}) {
-            const QRect area(h.board.labelPos(label), QSize(29, 15));
-            EXPECT_FALSE(area.intersects(menuArea)) << label;
+        for (const Label& label : labels) {
+            const QRect area(h.board.labelPos(label.name), label.size);
+            if (homeRight) {
+                EXPECT_EQ(area.topLeft(), label.homeRightPlace) << label.name;
+            }
+            EXPECT_FALSE(area.intersects(menuArea)) << label.name;
             int changed = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
-                    changed += withPips.pixel(x, y) != withoutPips.pixel(x, y);
-            EXPECT_GT(changed, 20) << label << ": its digits are seen";
+                    changed += withCounts.pixel(x, y) != withoutCounts.pixel(x, y);
+            EXPECT_GT(changed, 20) << label.name << ": its digits are seen";
         }
     }
 }
