@@ -173,6 +173,7 @@ void Game::tablanoua()
     BusyHold hold(busy);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
     view_.clearDice();
+    diceShownFor_.reset();
     hideHintDots();
     init();
     view_.setGhostPass(false);

@@ -67,7 +67,11 @@ void Game::useDie(int die)
 
 void Game::showTurnDice()
 {
-    if (turn == White)
+    if (!diceShownFor_) {
+        view_.clearDice();
+        return;
+    }
+    if (*diceShownFor_ == White)
         zar1415eu();
     else
         zar1415tu();
@@ -86,18 +90,22 @@ void Game::showTurnDice()
 
 void Game::zar1415eu()
 {
+    diceShownFor_ = White;
     view_.showDice(DiceArea::WhiteArea, dieA, dieB);
 }
 void Game::zar1415tu()
 {
+    diceShownFor_ = Black;
     view_.showDice(DiceArea::BlackArea, dieA, dieB);
 }
 void Game::zard()
 {
+    diceShownFor_ = White;
     view_.showDice(DiceArea::WhiteArea, dieA, dieB);
 }
 void Game::zars()
 {
+    diceShownFor_ = Black;
     view_.showDice(DiceArea::BlackArea, dieA, dieB);
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/computer.h"
@@ -92,8 +93,8 @@ public:
     void zars();                                    // manual entry: the dice entered so far, Black's area
     int pickDie(bool preferLower) const;            // the die a press uses, 0 when none is left
     void useDie(int die);                           // marks one die of that value played and darkens it
-    // The turn's dice shown again in the area of the side on turn, each
-    // darkened as useDie left it (after the board has been redrawn).
+    // The dice on the board shown again in their own area, each darkened as
+    // useDie left it (after the board has been redrawn); none when there are none.
     void showTurnDice();
     bool diceLeft() const;
     // A roll counted in the side's statistics (doubles, average, turns, pip history).
@@ -233,6 +234,10 @@ private:
     Ranmar ranmar_;
     Place slideFrom_;
     std::string resultLine_;
+    // Whose roll the die pictures show. Not always the side on turn: in a
+    // network game the turn passes to Black as White's moves are sent, and
+    // White's played dice stay on the board until the peer's roll arrives.
+    std::optional<Side> diceShownFor_;
 };
 
 }  // namespace kv2

@@ -10,6 +10,7 @@ namespace kv2 {
 void Game::notStartedCleanup()
 {
     view_.clearDice();
+    diceShownFor_.reset();
     gameActive = false;
     dieA = dieB = 0;
     for (int k = 1; k <= 4; ++k) movesLeft[k] = 0;

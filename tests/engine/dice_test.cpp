@@ -87,7 +87,10 @@ TEST_F(DiceTest, DiceShownAgainKeepTheDarkeningOfTheDiceUsed)
         game.dieA = static_cast<uint8_t>(c.a);
         game.dieB = static_cast<uint8_t>(c.b);
         game.zar4();
-        game.showTurnDice();
+        if (c.turn == White)
+            game.zar1415eu();
+        else
+            game.zar1415tu();
         for (int die : c.used) game.useDie(die);
         const int before[2] = {view.dimmed[0], view.dimmed[1]};
         game.showTurnDice();  // as a redraw in another skin does

@@ -743,6 +743,74 @@ TEST(BoardWindowDisplay, DiceAlreadyPlayedStayDarkAfterASkinOrColourChange)
     }
 }
 
+// A connection that takes every command at once.
+struct AgreeingPeer : NetworkPeer {
+    bool connected() const override { return true; }
+    bool isHost() const override { return false; }
+    uint8_t sendDice(uint8_t, uint8_t) override { return 2; }
+    uint8_t sendMoves(const MoveRecordEntry (&)[5]) override { return 2; }
+    uint8_t sendDouble() override { return 4; }
+    uint8_t sendResign() override { return 2; }
+    void eroare() override { ADD_FAILURE() << "communication error"; }
+    void startGame() override {}
+};
+
+TEST(BoardWindowDisplay, NetworkDiceKeepTheirAreaAndDarkeningAfterASkinOrColourChange)
+{
+    Harness h;
+    AgreeingPeer peer;
+    h.game.optHumanOpponent = true;
+    h.game.optLocal = false;
+    h.game.setPeer(&peer);
+    h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 6, 5);
+    h.press(h.topChecker(12));  // the 6
+    h.press(h.topChecker(12));  // the 5
+    ASSERT_FALSE(h.game.diceLeft());
+    h.press(QPoint(400, 150));  // pass: White's moves go to the peer
+    ASSERT_EQ(h.game.turn, Black);
+    ASSERT_TRUE(h.game.netWaiting);
+
+    // The dice on the board after each display change must be the ones that
+    // were there before it: same place, same picture as drawn afresh in the
+    // new look with the same darkenings.
+    auto expectDice = [&](const char* when, DiceArea area, int dims) {
+        SCOPED_TRACE(when);
+        QImage before[2];
+        QPoint place[2];
+        for (int d : {0, 1}) {
+            ASSERT_TRUE(h.board.dieInfo(d).visible) << "die " << d;
+            before[d] = h.board.diePicture(d);
+            place[d] = h.board.dieInfo(d).pos;
+        }
+        h.board.showDice(area, h.game.dieA, h.game.dieB);
+        for (int d : {0, 1}) {
+            for (int k = 0; k < dims; ++k) h.board.dimDie(d);
+            EXPECT_EQ(place[d].x(), h.board.dieInfo(d).pos.x()) << "die " << d;
+            EXPECT_EQ(before[d], h.board.diePicture(d)) << "die " << d;
+        }
+    };
+    auto skinChange = [&] {
+        h.game.optSkinModern = !h.game.optSkinModern;
+        h.board.vizibile(true);
+    };
+
+    skinChange();
+    expectDice("skin change after the send: White's played dice", DiceArea::WhiteArea, 1);
+    h.game.relayoutColor();
+    expectDice("COLOR after the send", DiceArea::WhiteArea, 1);
+
+    h.game.afiszartucon(3, 1);
+    skinChange();
+    expectDice("skin change after the peer's roll", DiceArea::BlackArea, 0);
+
+    // A new game on the host, before its own first roll: no dice on the board.
+    h.game.startNetworkGame(White);
+    h.game.netWaiting = true;
+    skinChange();
+    EXPECT_FALSE(h.board.dieInfo(0).visible);
+    EXPECT_FALSE(h.board.dieInfo(1).visible);
+}
+
 TEST(BoardWindowSounds, MovesSoundOnlyWithEffectsOn)
 {
     Harness h;
