@@ -82,7 +82,9 @@ TEST(AiGame, MatchesToFiveWithTheCubeAndTheCrawfordRule)
             game.boardPressed(0, Button::Left);
         }
         ASSERT_FALSE(game.gameActive) << "game " << gameNo << " did not end";
-        if (inCrawfordGame) EXPECT_EQ(game.cubeValue, 1);
+        if (inCrawfordGame) {
+            EXPECT_EQ(game.cubeValue, 1);
+        }
 
         // The points went to the match score (or finished the match).
         int points = game.lastGamePoints;
@@ -104,8 +106,11 @@ TEST(AiGame, MatchesToFiveWithTheCubeAndTheCrawfordRule)
             ++refusedDoubles;
             EXPECT_EQ(points, game.cubeValue);  // a single game at the value before the double
         }
-        for (size_t i = before; i < view.messages.size(); ++i)
-            if (inCrawfordGame) EXPECT_NE(view.messages[i].line1, "Computer wants to double.");
+        for (size_t i = before; i < view.messages.size(); ++i) {
+            if (inCrawfordGame) {
+                EXPECT_NE(view.messages[i].line1, "Computer wants to double.");
+            }
+        }
         previousWasCrawford = inCrawfordGame;
         if (crawfordGames > 0 && doublesAfterCrawford > 0 && refusedDoubles > 0 && matches > 1) break;
     }

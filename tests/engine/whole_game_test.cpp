@@ -70,7 +70,9 @@ struct WholeGameTest : EngineTest {
         EXPECT_EQ(game.resultLine(), std::string(words[r.type]) + ", cube x" +
                                          std::to_string(game.cubeValue) + ", " + std::to_string(r.points) +
                                          " p.");
-        if (!game.doubleRefused) EXPECT_EQ(r.winner == White ? game.pipWhite : game.pipBlack, 0);
+        if (!game.doubleRefused) {
+            EXPECT_EQ(r.winner == White ? game.pipWhite : game.pipBlack, 0);
+        }
         const Message* m = view.lastMessage();
         EXPECT_NE(m, nullptr);
         if (m) {

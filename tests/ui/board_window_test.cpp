@@ -65,8 +65,11 @@ void expectPicturesMatchGame(const Harness& h)
             EXPECT_EQ(info.pos, side == White ? geometry::kBarWhite : geometry::kBarBlack);
             shown[side][list[k]] = true;
         }
-        for (int s = 1; s <= 15; ++s)
-            if (!shown[side][s]) EXPECT_FALSE(h.board.spriteInfo(side, s).visible) << "stray picture " << s;
+        for (int s = 1; s <= 15; ++s) {
+            if (!shown[side][s]) {
+                EXPECT_FALSE(h.board.spriteInfo(side, s).visible) << "stray picture " << s;
+            }
+        }
     }
 }
 
