@@ -67,14 +67,19 @@ pass "$(basename "$deb"): $(wc -l <"$work/deb.list") entries; Depends: $(dpkg-de
 # --- 3..5. the game under a virtual display --------------------------------
 # The board is 800x600, centred on the screen; the coordinates below are
 # those of a 1024x768 screen (board at 112, 84), as in take-screenshots.sh.
+# -noreset: by default the server resets when its last client leaves, and a
+# game started during that reset cannot connect (seen on a busy machine
+# between two runs of the game).
 start_display() {
   [ -n "$xvfb" ] && { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
   exec 9>"$work/display"
-  Xvfb -displayfd 9 -screen 0 "$1" -nolisten tcp -ac >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "$1" -nolisten tcp -ac -noreset >/dev/null 2>&1 &
   xvfb=$!
   exec 9>&-
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "the virtual display $DISPLAY does not answer"
 }
 
 nobody_uid=$(id -u nobody)
@@ -94,7 +99,12 @@ wait_for_window() {
     for w in $(xdotool search --onlyvisible --class '^kv2$' 2>/dev/null); do
       xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1x" && return 0
     done
-    kill -0 "$game" 2>/dev/null || fail "the game ended before showing its board"
+    if ! kill -0 "$game" 2>/dev/null; then
+      local status=0
+      wait "$game" || status=$?
+      game=
+      fail "the game ended (status $status) before showing its board: $(cat "$work/game.log" 2>/dev/null)"
+    fi
     sleep 0.2
   done
   fail "no window $1 wide"
