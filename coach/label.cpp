@@ -228,7 +228,8 @@ void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, st
         size_t end = i;
         while (end < records.size() && records[end].game == records[i].game) ++end;
         for (size_t k = i; k + 1 < end; k += 2) {
-            const LabelPair pair{records[k].pos, records[k + 1].pos, records[k].value - records[k + 1].value};
+            const LabelPair pair{records[k].pos, records[k + 1].pos, records[k].value - records[k + 1].value,
+                                 records[k].value, records[k + 1].value};
             (heldOut(records[i].game, holdout) ? check : fit).push_back(pair);
         }
         i = end;
@@ -236,7 +237,7 @@ void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, st
 }
 
 void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double alpha, double alphaHidden,
-                   uint64_t seed, int epoch)
+                   uint64_t seed, int epoch, double anchor)
 {
     std::vector<uint32_t> order(pairs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
@@ -252,6 +253,10 @@ void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double
         const double error = p.difference - (a - b);
         trainer.fitStep(p.chosen, a + 0.5 * error, alpha, alphaHidden);
         trainer.fitStep(p.other, b - 0.5 * error, alpha, alphaHidden);
+        if (anchor > 0.0) {
+            trainer.fitStep(p.chosen, p.chosenValue, anchor * alpha, anchor * alphaHidden);
+            trainer.fitStep(p.other, p.otherValue, anchor * alpha, anchor * alphaHidden);
+        }
     }
 }
 

@@ -89,6 +89,7 @@ void splitLabels(const std::vector<LabelRecord>& records, double holdout, std::v
 struct LabelPair {
     Position chosen, other;
     float difference = 0.0f;
+    float chosenValue = 0.0f, otherValue = 0.0f;  // the two rollout values themselves
 };
 
 // The decisions of the records (positions 2k and 2k + 1 of each game), split
@@ -98,9 +99,12 @@ void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, st
 
 // One pass of steps that move the nets' difference between each pair's two
 // positions toward the rollouts' (half of the error on each side), in an
-// order shuffled from the seed and the epoch number.
+// order shuffled from the seed and the epoch number. A difference says
+// nothing of the values' level, which the cube reads: with `anchor` above 0
+// each pair step is followed by a step of each position toward its own
+// value, `anchor` times the size.
 void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double alpha, double alphaHidden,
-                   uint64_t seed, int epoch);
+                   uint64_t seed, int epoch, double anchor = 0.0);
 
 struct PairError {
     double meanSquared = 0.0;  // of the difference, networks' scale

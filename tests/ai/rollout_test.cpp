@@ -404,11 +404,23 @@ TEST(Label, PairsAreEachDecisionsTwoPositionsAndTheirFitFollowsTheDifferences)
     EXPECT_FLOAT_EQ(first.difference, records[0].value - records[1].value);
 
     const std::string out = (dir.path / "fitted").string();
-    const std::string cmd = siblingProgram("kv2-ai") + " train --supervised " + labels + " --init " + dataFolder() + " --out " + out +
-                            " --objective pairs --alpha 2 --alpha-hidden 6 --holdout 0.2 --epochs 4 > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string fitCommand = siblingProgram("kv2-ai") + " train --supervised " + labels + " --init " +
+                                     dataFolder() +
+                                     " --objective pairs --alpha 2 --alpha-hidden 6 --holdout 0.2 --epochs 4";
+    ASSERT_EQ(std::system((fitCommand + " --out " + out + " > /dev/null 2>&1").c_str()), 0);
     auto fitted = std::make_unique<NeuralNets>();
     ASSERT_TRUE(loadNets(*fitted, out));
     const PairError before = pairError(*nets, check), after = pairError(*fitted, check);
     EXPECT_LT(after.meanSquared, 0.85 * before.meanSquared) << before.meanSquared << " -> " << after.meanSquared;
+
+    // With an anchor the values stay nearer their labels than a fit of the
+    // differences alone leaves them, and the differences still improve.
+    const std::string anchored = (dir.path / "anchored").string();
+    ASSERT_EQ(std::system((fitCommand + " --out " + anchored + " --anchor 0.1 > /dev/null 2>&1").c_str()), 0);
+    auto withAnchor = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*withAnchor, anchored));
+    std::vector<RefineSample> fitValues, checkValues;
+    splitLabels(records, 0.2, fitValues, checkValues);
+    EXPECT_LT(meanSquaredError(*withAnchor, checkValues), meanSquaredError(*fitted, checkValues));
+    EXPECT_LT(pairError(*withAnchor, check).meanSquared, 0.85 * before.meanSquared);
 }

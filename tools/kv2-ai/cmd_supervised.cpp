@@ -37,6 +37,8 @@ void usage()
                  "  --holdout F       share of the games kept out for checking (default 0.05)\n"
                  "  --objective O     values: fit each position's value (default); pairs: fit the\n"
                  "                    difference between each decision's two positions\n"
+                 "  --anchor F        with pairs: after each pair step, a step of each position\n"
+                 "                    toward its own value, F times the size (default 0)\n"
                  "  --seed S          shuffling (default 1)\n"
                  "Weights go to DIR after every epoch and to DIR/epochN.\n",
                  KV2_DEFAULT_NET_DIR);
@@ -54,7 +56,7 @@ int cmdSupervised(int argc, char** argv)
     std::string init = KV2_DEFAULT_NET_DIR, outDir;
     std::vector<std::string> files;
     int epochs = 4;
-    double alpha = 0.05, alphaHidden = 0.15, decay = 0.6, holdout = 0.05;
+    double alpha = 0.05, alphaHidden = 0.15, decay = 0.6, holdout = 0.05, anchor = 0.0;
     uint64_t seed = 1;
     bool pairs = false;
     for (int i = 1; i < argc; ++i) {
@@ -78,6 +80,7 @@ int cmdSupervised(int argc, char** argv)
         else if (a == "--alpha-hidden") alphaHidden = std::strtod(v.c_str(), &end);
         else if (a == "--decay") decay = std::strtod(v.c_str(), &end);
         else if (a == "--holdout") holdout = std::strtod(v.c_str(), &end);
+        else if (a == "--anchor") anchor = std::strtod(v.c_str(), &end);
         else if (a == "--seed") seed = std::strtoull(v.c_str(), &end, 10);
         else if (a == "--objective" && (v == "values" || v == "pairs")) pairs = v == "pairs";
         else {
@@ -90,7 +93,7 @@ int cmdSupervised(int argc, char** argv)
             return 2;
         }
     }
-    if (outDir.empty() || files.empty() || epochs < 0) {
+    if (outDir.empty() || files.empty() || epochs < 0 || anchor < 0.0 || (anchor > 0.0 && !pairs)) {
         usage();
         return 2;
     }
@@ -128,7 +131,7 @@ int cmdSupervised(int argc, char** argv)
     std::filesystem::create_directories(outDir, ec);
     const auto start = std::chrono::steady_clock::now();
     for (int e = 1; e <= epochs; ++e) {
-        if (pairs) fitPairsEpoch(trainer, fitPairs, alpha, alphaHidden, seed, e);
+        if (pairs) fitPairsEpoch(trainer, fitPairs, alpha, alphaHidden, seed, e, anchor);
         else fitEpoch(trainer, fit, alpha, alphaHidden, seed, e);
         const std::string epochDir = outDir + "/epoch" + std::to_string(e);
         std::filesystem::create_directories(epochDir, ec);
