@@ -239,14 +239,7 @@ void splitLabelPairs(const std::vector<LabelRecord>& records, double holdout, st
 void fitPairsEpoch(Trainer& trainer, const std::vector<LabelPair>& pairs, double alpha, double alphaHidden,
                    uint64_t seed, int epoch, double anchor)
 {
-    std::vector<uint32_t> order(pairs.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    uint64_t state = mixSeed(seed * 1000003 + static_cast<uint64_t>(epoch));
-    for (size_t i = order.size(); i > 1; --i) {
-        state = mixSeed(state);
-        std::swap(order[i - 1], order[state % i]);
-    }
-    for (uint32_t i : order) {
+    for (uint32_t i : shuffledOrder(pairs.size(), seed, epoch)) {
         const LabelPair& p = pairs[i];
         const double a = netOutput(trainer.nets(), p.chosen);
         const double b = netOutput(trainer.nets(), p.other);

@@ -145,17 +145,23 @@ bool readSamples(const std::string& path, std::vector<RefineSample>& out)
     return ok;
 }
 
-void fitEpoch(Trainer& trainer, const std::vector<RefineSample>& samples, double alpha, double alphaHidden,
-              uint64_t seed, int epoch)
+std::vector<uint32_t> shuffledOrder(size_t count, uint64_t seed, int epoch)
 {
-    std::vector<uint32_t> order(samples.size());
+    std::vector<uint32_t> order(count);
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     uint64_t state = mixSeed(seed * 1000003 + static_cast<uint64_t>(epoch));
     for (size_t i = order.size(); i > 1; --i) {
         state = mixSeed(state);
         std::swap(order[i - 1], order[state % i]);
     }
-    for (uint32_t i : order) trainer.fitStep(samples[i].pos, samples[i].target, alpha, alphaHidden);
+    return order;
+}
+
+void fitEpoch(Trainer& trainer, const std::vector<RefineSample>& samples, double alpha, double alphaHidden,
+              uint64_t seed, int epoch)
+{
+    for (uint32_t i : shuffledOrder(samples.size(), seed, epoch))
+        trainer.fitStep(samples[i].pos, samples[i].target, alpha, alphaHidden);
 }
 
 double meanSquaredError(const NeuralNets& nets, const std::vector<RefineSample>& samples)

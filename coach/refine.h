@@ -53,6 +53,10 @@ bool appendSamples(const std::string& path, const std::vector<RefineSample>& sam
 bool readSamples(const std::string& path, std::vector<RefineSample>& out);
 
 class Trainer;
+// The indices 0..count-1 in an order shuffled from the seed and the epoch
+// number: every fitting pass visits its samples so.
+std::vector<uint32_t> shuffledOrder(size_t count, uint64_t seed, int epoch);
+
 // One pass of supervised steps over `samples`, in an order shuffled from the
 // seed and the epoch number.
 void fitEpoch(Trainer& trainer, const std::vector<RefineSample>& samples, double alpha, double alphaHidden,
