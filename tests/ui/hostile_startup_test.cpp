@@ -14,6 +14,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
 #include "ui/startup.h"
+#include "quiet_startup.h"
 
 using namespace kv2;
 using kv2test::Hostile;
@@ -31,13 +32,7 @@ TEST(HostileStartup, FolderDevicesAndPipesUnderTheDataNamesActLikeMissingFiles)
     HostileUnderName settingsFile(Hostile::Pipe, folder + "kv2.ini");
     HostileUnderName intro(Hostile::Pipe, folder + "help.htm");
 
-    StartupOptions options;
-    options.programDir = folder;
-    options.boardConfig.sounds = false;
-    options.boardConfig.startupAction = false;
-    options.boardConfig.timeScale = 0.0;
-    options.messageBoxes = false;
-    options.wait = [](int) {};
+    const StartupOptions options = kv2test::quietStartupOptions(folder);
     Program program(options);
     bool started = false;
     ASSERT_NO_THROW(started = program.start());

@@ -13,6 +13,7 @@
 #include "engine/game.h"
 #include "ui/settings_dialog.h"
 #include "ui/startup.h"
+#include "quiet_startup.h"
 
 using namespace kv2;
 
@@ -35,13 +36,7 @@ TEST(SettingsSkin, ChangingTheSkinRedrawsTheSamePosition)
     kv2test::qtApp();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    StartupOptions options;
-    options.programDir = dir.path().toStdString() + "/";
-    options.boardConfig.sounds = false;
-    options.boardConfig.startupAction = false;
-    options.boardConfig.timeScale = 0.0;
-    options.messageBoxes = false;
-    options.wait = [](int) {};
+    const StartupOptions options = kv2test::quietStartupOptions(dir.path().toStdString() + "/");
     Program program(options);
     ASSERT_TRUE(program.start());
     Game& game = *program.game();

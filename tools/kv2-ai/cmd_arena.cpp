@@ -35,11 +35,7 @@ void usage()
 int cmdArena(int argc, char** argv)
 {
     std::string nameA, nameB;
-#ifdef KV2_DEFAULT_NET_DIR
     std::string netDir = KV2_DEFAULT_NET_DIR;
-#else
-    std::string netDir = ".";
-#endif
     long games = 1000, firstPair = 0;
     uint64_t seed = 1;
     bool onePoint = false;

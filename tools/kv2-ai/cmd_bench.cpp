@@ -22,10 +22,6 @@
 #include "commands.h"
 #include "engine/candidates.h"
 
-#ifndef KV2_DEFAULT_NET_DIR
-#define KV2_DEFAULT_NET_DIR "."
-#endif
-
 using namespace kv2;
 
 namespace {

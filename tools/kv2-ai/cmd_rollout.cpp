@@ -25,10 +25,6 @@
 #include "commands.h"
 #include "position_io.h"
 
-#ifndef KV2_DEFAULT_NET_DIR
-#define KV2_DEFAULT_NET_DIR "."
-#endif
-
 using namespace kv2;
 
 namespace {

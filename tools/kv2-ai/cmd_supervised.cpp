@@ -16,10 +16,6 @@
 #include "coach/trainer.h"
 #include "commands.h"
 
-#ifndef KV2_DEFAULT_NET_DIR
-#define KV2_DEFAULT_NET_DIR "."
-#endif
-
 using namespace kv2;
 
 namespace {

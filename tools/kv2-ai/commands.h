@@ -1,6 +1,12 @@
 // The subcommands of kv2-ai, one file each.
 #pragma once
 
+// Where the nets are read from unless --net-dir says otherwise: the build sets
+// its own program folder; elsewhere the current folder.
+#ifndef KV2_DEFAULT_NET_DIR
+#define KV2_DEFAULT_NET_DIR "."
+#endif
+
 int cmdMoves(int argc, char** argv);  // legal resulting positions for position lines
 int cmdMove(int argc, char** argv);   // the computer's chosen play for position lines
 int cmdBench(int argc, char** argv);  // throughput figures with a fixed signature
