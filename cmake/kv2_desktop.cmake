@@ -72,7 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "KV2 is a backgammon game for one person ag
 at one machine, or two people on two machines of a local network, with
 chat. It plays single games or matches, with the doubling cube and the
 Crawford and Jacoby rules. The computer has three levels, the strongest
-two small neural networks trained by self-play.
+two small neural networks trained by self-play and rollouts.
 
 The game and its data live in /opt/kv2; kvl2 on the PATH starts it.
 Settings, scores and the chat log are kept per user in ~/.local/share/kv2.")

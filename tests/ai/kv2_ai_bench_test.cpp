@@ -42,10 +42,11 @@ std::string runBench(const std::string& args)
 // The first 100 positions of the bench suite exercise every level and both
 // nets in about a second (the default 300 take several, and far longer under
 // the sanitizers). The default run prints signature 2106253 and plays
-// 1c95d907ea0fa4d4, the figures commit messages quote.
+// 422b7ca87b6896a8, the figures commit messages quote. New weights change
+// the plays (not the signature, which covers the positions).
 TEST(KvAiBench, SignatureAndPlaysArePinned)
 {
     const std::string out = runBench("--positions 100");
     EXPECT_EQ(field(out, "signature"), "704513") << out;
-    EXPECT_EQ(field(out, "plays"), "a375aeb084263178") << out;
+    EXPECT_EQ(field(out, "plays"), "0a345c70a7f22599") << out;
 }

@@ -379,9 +379,9 @@ TEST(Label, PairsAreEachDecisionsTwoPositionsAndTheirFitFollowsTheDifferences)
     ASSERT_TRUE(loadNets(*nets, dataFolder()));
     auto teacher = std::make_unique<NeuralNets>(*nets);
     for (int i = 0; i < NetInputs; ++i)
-        for (int h = 0; h < Net1Hidden; h += 3) teacher->W1[i][h] *= 0.6;
+        for (int h = 0; h < Net1Hidden; h += 3) teacher->W1[i][h] *= 0.3;
     for (int i = 0; i < NetInputs; ++i)
-        for (int h = 0; h < Net2Hidden; h += 3) teacher->W2[i][h] *= 0.6;
+        for (int h = 0; h < Net2Hidden; h += 3) teacher->W2[i][h] *= 0.3;
     TempDir dir;
     const std::string labels = (dir.path / "labels.bin").string();
     const std::vector<LabelRecord> records = teacherLabels(*nets, *teacher, labels);
