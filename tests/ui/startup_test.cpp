@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -208,6 +209,30 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAreToldOnceAndTheOldFileStays)
     GameState stored;
     loadSettings(stored, options.programDir);
     EXPECT_EQ(stored.gamesWonWhite, 7);
+}
+
+// A write killed between its temporary file and the rename leaves the
+// temporary file; the next start clears those of the game's own files.
+TEST_F(StartupTest, StartUpClearsTheLeftoversOfInterruptedWrites)
+{
+    QTemporaryDir userDir;
+    options.userDir = userDir.path().toStdString();
+    const QStringList leftovers = {userDir.path() + QStringLiteral("/kv2.ini.k1LLed.tmp"),
+                                   userDir.path() + QStringLiteral("/game.sav.Ab12Cd.tmp"),
+                                   dir.path() + QStringLiteral("/game.sav.Zz98Yy.tmp")};
+    const QString foreign = dir.path() + QStringLiteral("/notes.txt.Ab12Cd.tmp");
+    for (const QString& path : leftovers + QStringList{foreign}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(foreign));
 }
 
 // A user's folder that cannot be written (no home, a read-only one, a file
