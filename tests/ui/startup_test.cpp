@@ -20,6 +20,7 @@
 #include "engine/game.h"
 #include "storage/settings_file.h"
 #include "ui/help_window.h"
+#include "ui/menu_panel.h"
 #include "ui/message_panel.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
@@ -209,6 +210,40 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAreToldOnceAndTheOldFileStays)
     GameState stored;
     loadSettings(stored, options.programDir);
     EXPECT_EQ(stored.gamesWonWhite, 7);
+}
+
+// At EXIT the same failure is told on the board, before the farewell.
+TEST_F(StartupTest, ExitTellsAFailedSettingsWriteBeforeTheFarewell)
+{
+    options.boardConfig.clockIntervalMs = 4;
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    MessagePanel* panel = program->board()->messagePanel();
+    bool seen = false, boardShownThen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen || panel->isHidden()) return;
+        seen = true;
+        boardShownThen = program->board()->isVisible() && program->backdrop()->isVisible();
+    });
+    watcher.start(1);
+
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QTimer::singleShot(0, program->board(), [&] { program->board()->runCommand(MenuCommand::Exit); });
+    QCoreApplication::exec();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(boardShownThen) << "told before the farewell";
+    EXPECT_EQ(panel->line1(), QStringLiteral("Settings and scores not saved:"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/kv2.ini")));
+    EXPECT_FALSE(program->backdrop()->isVisible()) << "the farewell still ran";
 }
 
 // A write killed between its temporary file and the rename leaves the
