@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,8 +90,10 @@ std::string readAll(const std::string& path)
 Outcome runGame(const std::vector<std::string>& args)
 {
     const std::string game = kv2::testing::siblingProgram("kvl2");
-    const std::string outPath = ::testing::TempDir() + "kvl2_cli_out.txt";
-    const std::string errPath = ::testing::TempDir() + "kvl2_cli_err.txt";
+    // ctest runs the tests of this program in parallel processes: one pair of files each.
+    const std::string stem = ::testing::TempDir() + "kvl2_cli_" + std::to_string(getpid());
+    const std::string outPath = stem + "_out.txt";
+    const std::string errPath = stem + "_err.txt";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -118,6 +121,8 @@ Outcome runGame(const std::vector<std::string>& args)
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     o.out = readAll(outPath);
     o.err = readAll(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
     return o;
 }
 
