@@ -65,7 +65,7 @@ TEST_F(NetTest, InvitationDuringStartUpIsAnsweredBusyAndStartUpFinishes)
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         if (!program || !program->board()) return;
         MessagePanel* panel = program->board()->messagePanel();
-        if (panel->isVisible() && panel->buttonsVisible()) {
+        if (!panel->yesButton()->isHidden()) {  // shown, on a board that may not be
             rescued = true;
             panel->yesButton()->click();
         }

@@ -405,7 +405,7 @@ TEST(BoardWindowPrompts, AQuestionBeforeTheBoardIsShownClosesByItsCountdown)
     bool rescued = false;
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (!board.messagePanel()->buttonsVisible()) return;
+        if (board.messagePanel()->noButton()->isHidden()) return;  // the board itself is hidden
         rescued = true;
         board.messagePanel()->noButton()->click();
     });

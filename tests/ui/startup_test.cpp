@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "engine/game.h"
 #include "storage/settings_file.h"
 #include "ui/help_window.h"
+#include "ui/menu_panel.h"
 #include "ui/message_panel.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
@@ -208,6 +210,64 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAreToldOnceAndTheOldFileStays)
     GameState stored;
     loadSettings(stored, options.programDir);
     EXPECT_EQ(stored.gamesWonWhite, 7);
+}
+
+// At EXIT the same failure is told on the board, before the farewell.
+TEST_F(StartupTest, ExitTellsAFailedSettingsWriteBeforeTheFarewell)
+{
+    options.boardConfig.clockIntervalMs = 4;
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    MessagePanel* panel = program->board()->messagePanel();
+    bool seen = false, boardShownThen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen || panel->isHidden()) return;
+        seen = true;
+        boardShownThen = program->board()->isVisible() && program->backdrop()->isVisible();
+    });
+    watcher.start(1);
+
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QTimer::singleShot(0, program->board(), [&] { program->board()->runCommand(MenuCommand::Exit); });
+    QCoreApplication::exec();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(boardShownThen) << "told before the farewell";
+    EXPECT_EQ(panel->line1(), QStringLiteral("Settings and scores not saved:"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/kv2.ini")));
+    EXPECT_FALSE(program->backdrop()->isVisible()) << "the farewell still ran";
+}
+
+// A write killed between its temporary file and the rename leaves the
+// temporary file; the next start clears those of the game's own files.
+TEST_F(StartupTest, StartUpClearsTheLeftoversOfInterruptedWrites)
+{
+    QTemporaryDir userDir;
+    options.userDir = userDir.path().toStdString();
+    const QStringList leftovers = {userDir.path() + QStringLiteral("/kv2.ini.k1LLed.tmp"),
+                                   userDir.path() + QStringLiteral("/game.sav.Ab12Cd.tmp"),
+                                   dir.path() + QStringLiteral("/game.sav.Zz98Yy.tmp")};
+    const QString foreign = dir.path() + QStringLiteral("/notes.txt.Ab12Cd.tmp");
+    for (const QString& path : leftovers + QStringList{foreign}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(foreign));
 }
 
 // A user's folder that cannot be written (no home, a read-only one, a file
