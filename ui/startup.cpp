@@ -17,6 +17,7 @@
 #include "net/event_wait.h"
 #include "storage/file_io.h"
 #include "storage/settings_file.h"
+#include "ui/command_line.h"
 #include "ui/desktop_setup.h"
 #include "ui/help_window.h"
 #include "ui/network_services.h"
@@ -236,6 +237,10 @@ void Program::farewell()
 
 int runKorvela(int argc, char** argv)
 {
+    // Before the application: building it needs a display, and --help must not.
+    const int answered = answerCommandLine(argc, argv);
+    if (answered >= 0) return answered;
+
     // The name gives the user's data folder (~/.local/share/kv2) and the
     // desktop entry the windows belong to; the title stays the game's.
     QApplication::setApplicationName(QStringLiteral("kv2"));
