@@ -43,7 +43,7 @@ std::string columnText(const MatchAction& a)
     return a.kind == ActionKind::Roll ? actionText(a) : " " + actionText(a);
 }
 
-void writeGame(std::string& out, const MatchRecord& r, const GameRecord& g, const std::string names[2])
+void writeGame(std::string& out, const GameRecord& g, const std::string names[2])
 {
     char buf[32];
     out += " Game " + std::to_string(g.number) + "\n";
@@ -83,7 +83,6 @@ void writeGame(std::string& out, const MatchRecord& r, const GameRecord& g, cons
         }
     }
     flush();
-    (void)r;
 }
 
 // --- Reading ---
@@ -521,7 +520,7 @@ std::string formatMatFile(const MatchRecord& r)
     for (const GameRecord& g : r.games) {
         if (g.fromPosition) continue;
         out += "\n";
-        writeGame(out, r, g, names);
+        writeGame(out, g, names);
     }
     return out;
 }
