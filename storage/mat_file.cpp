@@ -385,6 +385,10 @@ std::string MatParser::actions(const std::string& line, std::size_t from, bool n
             if (i + 1 < toks.size() &&
                 (lower(toks[i + 1].text) == "point" || lower(toks[i + 1].text) == "points"))
                 ++i;
+            // Some programs end the last game with "Wins 3 points and the match".
+            if (i + 3 < toks.size() && lower(toks[i + 1].text) == "and" && lower(toks[i + 2].text) == "the" &&
+                lower(toks[i + 3].text) == "match")
+                i += 3;
             current = nullptr;
         } else if (current != nullptr && current->kind == ActionKind::Roll &&
                    t.text.find('/') != std::string::npos) {
