@@ -170,6 +170,11 @@ TEST(MatFile, AcceptsWhatOtherProgramsWrite)
     EXPECT_EQ(g.actions[7].kind, ActionKind::Resign);  // inferred: nobody had borne off
     EXPECT_EQ(g.actions[7].player, 1);
     EXPECT_EQ(g.actions[8].kind, ActionKind::Win);
+
+    const MatReadResult won =
+        readMatText(replaced(kCrawford, "Wins 1 point\n", "Wins 1 point and the match\n"));
+    ASSERT_TRUE(won.record) << won.error;
+    EXPECT_EQ(won.record->games[1].actions.back().points, 1);
 }
 
 TEST(MatFile, ALoadedPositionGameIsLeftOutWithANote)
