@@ -165,6 +165,53 @@ int maxPlayablePips(const Position& from, Side side, int dieA, int dieB)
     return search.maxPipsPlay.playSum();
 }
 
+namespace {
+
+struct WantedPlay {
+    Play play;
+    int moves = 0;
+    bool reached = false;
+};
+
+void reachHook(MoveSearch& search, int level, void* context)
+{
+    WantedPlay& wanted = *static_cast<WantedPlay*>(context);
+    if (level != wanted.moves || wanted.reached) return;
+    for (int s = 1; s <= level; ++s)
+        if (search.currentPlay.from[s] != wanted.play.from[s] ||
+            search.currentPlay.die[s] != wanted.play.die[s])
+            return;
+    wanted.reached = true;
+}
+
+}  // namespace
+
+bool isLegalPlay(const Position& start, Side side, int dieA, int dieB, const Play& play)
+{
+    if (dieA < 1 || dieA > 6 || dieB < 1 || dieB > 6) return false;
+    WantedPlay wanted;
+    wanted.play = play;
+    wanted.moves = play.moves();
+    for (int s = wanted.moves + 1; s <= 4; ++s)
+        if (play.die[s] != 0) return false;  // a move after an empty one
+    for (int s = 1; s <= wanted.moves && s <= start.bar(side); ++s)
+        wanted.play.from[s] = static_cast<uint8_t>(entryPoint(side, play.die[s]));
+    for (int s = wanted.moves + 1; s <= 4; ++s) wanted.play.from[s] = 0;
+
+    MoveSearch search;
+    search.source = start;
+    search.hook = reachHook;
+    search.hookContext = &wanted;
+    searchBothOrders(search, side, dieA, dieB);
+    const int most = search.maxPipsPlay.playSum();
+    if (wanted.moves == 0) return most == 0;
+    if (!wanted.reached) return false;
+    if (wanted.play.playSum() == most) return true;
+    Position after = start;
+    applyPlay(after, side, wanted.play);
+    return after.off(side) == 15;
+}
+
 bool applyPlay(Position& pos, Side side, const Play& play)
 {
     for (int s = 1; s <= 4; ++s) {

@@ -181,4 +181,14 @@ int maxPlayablePips(const Position& from, Side side, int dieA, int dieB);
 // false (position unspecified) if a move is illegal.
 bool applyPlay(Position& pos, Side side, const Play& play);
 
+// Whether `play` is one of the roll's legal plays from `start`: the play
+// search of the roll reaches it move for move (so it uses the rolled dice,
+// each once or up to four of a double, with no gap), and it is complete: it
+// uses as many pips as the roll allows, or fewer only when it bears off the
+// side's last checker, which ends the game. An empty play is legal only when
+// nothing can be played. A move made while the side still has a checker on
+// the bar is an entry with its die, whatever its `from` says: entering comes
+// first, and nothing the side plays puts its own checker on the bar.
+bool isLegalPlay(const Position& start, Side side, int dieA, int dieB, const Play& play);
+
 }  // namespace kv2

@@ -266,6 +266,17 @@ void NetGame::processCommand(const Frame& command)
     }
 }
 
+Play peerPlay(const std::vector<uint8_t>& payload)
+{
+    Play play;
+    for (int i = 1; i <= 4 && 2 * i < static_cast<int>(payload.size()); ++i) {
+        // Out of range stays out of range: 0 and 26..255 wrap to points no play has.
+        play.from[i] = static_cast<uint8_t>(25 - payload[2 * i - 1]);
+        play.die[i] = payload[2 * i];
+    }
+    return play;
+}
+
 bool NetGame::peersTurn() const
 {
     return game_.gameActive && game_.netWaiting && game_.turn == Black;

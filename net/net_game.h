@@ -28,6 +28,11 @@
 
 namespace kv2 {
 
+// The peer's four (point, die) pairs of a CmdMove payload as Black's play on
+// this board, where the peer's point p is 25 - p. The point of an entry is
+// whatever the sender's screen gave; the check does not look at it.
+Play peerPlay(const std::vector<uint8_t>& payload);
+
 class NetGame : public NetworkPeer {
 public:
     // The waits of the replay come from the game's view; this one is the
