@@ -64,20 +64,20 @@ void Game::executePlay(Side side, const Play& play, BusyHold& hold)
     }
 }
 
-void Game::replayBlackMoves(const MoveRecordEntry (&record)[5], const int (&pausesMs)[5])
+void Game::replayBlackMoves(const Play& play, const int (&pausesMs)[5])
 {
-    for (int i = 1; i <= 4; ++i) moveRecord[i] = record[i];
+    for (int i = 1; i <= 4; ++i) moveRecord[i] = MoveRecordEntry{play.from[i], play.die[i]};
     analizafazatu();
     BusyHold hold(busy);
     for (int i = 1; i <= 4; ++i) {
-        const int die = record[i].die;
+        const int die = play.die[i];
         if (die == 0) continue;
         view_.delay(pausesMs[i]);
         sound(Sound::Move);
         if (phaseBlack == PhaseOnBar)
             intrapc(die);
         else
-            mutascoatepc(triangleOfPoint[record[i].point], die);
+            mutascoatepc(triangleOfPoint[play.from[i]], die);
     }
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
 }

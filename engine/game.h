@@ -194,9 +194,10 @@ public:
     void mutapceu();                           // the computer plays White's turn from its start (MOVE)
     void intrapc(int die);                     // one Black entry from the bar
     void mutascoatepc(int triangle, int die);  // one Black move or bear-off
-    // The peer's moves of a network turn, already checked, replayed on the
-    // board as Black's with a pause before each (pausesMs[1..4]).
-    void replayBlackMoves(const MoveRecordEntry (&record)[5], const int (&pausesMs)[5]);
+    // The peer's play of a network turn, already checked (isLegalPlay),
+    // replayed on the board as Black's with a pause before each move
+    // (pausesMs[1..4]). An entry takes its die; its point is not read.
+    void replayBlackMoves(const Play& play, const int (&pausesMs)[5]);
 
     // --- Messages and sounds ---
     // mesaj: shows a message panel through the view and returns the answer

@@ -312,63 +312,17 @@ void NetGame::receiveMove(const Frame& command)
         return;
     }
 
-    // Check the whole move before anything is shown: the announced dice, each
-    // single move on the board, and all dice (or the higher one) played
-    // unless the last checker went off.
-    MoveRecordEntry record[5];
-    const Position start = game_.pos;
-    Position expected = start;
-    bool valid = true, emptySeen = false, usedA = false, usedB = false;
-    int played = 0;
-    for (int i = 1; i <= 4 && valid; ++i) {
-        const int point = p[2 * i - 1], die = p[2 * i];
-        record[i].point = static_cast<uint8_t>(25 - point);
-        record[i].die = static_cast<uint8_t>(die);
-        if (die == 0) {
-            emptySeen = true;
-            continue;
-        }
-        if (emptySeen) {
-            valid = false;
-        } else if (peerDieA_ == peerDieB_) {
-            valid = die == peerDieA_;
-        } else if (die == peerDieA_ && !usedA) {
-            usedA = true;
-        } else if (die == peerDieB_ && !usedB) {
-            usedB = true;
-        } else {
-            valid = false;
-        }
-        if (!valid) break;
-        Play single;
-        single.die[1] = static_cast<uint8_t>(die);
-        const int from = phaseOf(expected, Black) == PhaseOnBar ? 25 - die : 25 - point;
-        if (from < 1 || from > 24) {
-            valid = false;
-            break;
-        }
-        single.from[1] = static_cast<uint8_t>(from);
-        valid = applyPlay(expected, Black, single);
-        played += die;
-    }
-    if (valid && expected.offBlack < 15 && played < maxPlayablePips(start, Black, peerDieA_, peerDieB_))
-        valid = false;
-    if (!valid) {
+    // Checked whole before anything is shown, then replayed as the same play.
+    const Play play = peerPlay(p);
+    if (!isLegalPlay(game_.pos, Black, peerDieA_, peerDieB_, play)) {
         eroare();
         return;
     }
 
-    game_.replayBlackMoves(record, ReplayPauseMs);
+    game_.replayBlackMoves(play, ReplayPauseMs);
     resetTurnTracking();
 
     if (!game_.netConnected) return;  // lost during the replay: the game already ended
-    if (!samePosition(game_.pos, expected)) {
-        // The board refused what the checks let through: put the turn start
-        // back rather than leave half a move, and end the game unscored.
-        if (game_.gameActive) game_.refacfast();
-        eroare();
-        return;
-    }
     connection_.transmitraspuns(RespOk);
     game_.netWaiting = false;
 }

@@ -244,5 +244,35 @@ TEST(PeerPlayCheck, TheEnginesVerdictIsTheFormerChecksOnEveryKindOfPlay)
               << seen.lastCheckerEarly << '\n';
 }
 
+TEST(PeerPlayCheck, AnAcceptedPlayReplayedOnTheBoardEndsWhereTheCheckSaid)
+{
+    std::mt19937 rng(2701);
+    FakeView view;
+    ScriptedRandom random{7};
+    Game game{view, random};
+    const int noPauses[5] = {};
+    int replayed = 0;
+    for (int round = 0; round < 400; ++round) {
+        const Position start = randomPosition(rng);
+        if (start.offBlack == 15 || start.offWhite == 15) continue;
+        const int a = 1 + static_cast<int>(rng() % 6), b = 1 + static_cast<int>(rng() % 6);
+        const std::vector<Play> plays = generatedPlays(start, a, b);
+        if (plays.empty()) continue;
+        const Payload f = frameOf(plays[rng() % plays.size()]);
+        const Play play = peerPlay(f);
+        if (!isLegalPlay(start, Black, a, b, play)) continue;
+        Position expected = start;
+        Play entered = play;
+        for (int i = 1; i <= play.moves() && i <= start.barBlack; ++i)
+            entered.from[i] = static_cast<uint8_t>(25 - play.die[i]);
+        ASSERT_TRUE(applyPlay(expected, Black, entered));
+        setUp(game, start, Black, a, b);
+        game.replayBlackMoves(play, noPauses);
+        EXPECT_TRUE(samePosition(game.pos, expected)) << describe(start, a, b, f);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 100);
+}
+
 }  // namespace
 }  // namespace kv2
