@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/artwork.h"
 
@@ -50,7 +51,8 @@ const char* MenuPanel::caption(MenuCommand command)
 }
 
 MenuPanel::MenuPanel(QWidget* board, int slideIntervalMs, int hideIntervalMs)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), board_(board)
+    : QWidget(board->parentWidget(), board->parentWidget() ? Qt::Widget : Qt::FramelessWindowHint | Qt::Tool),
+      board_(board)
 {
     setWindowTitle(QStringLiteral("KV2"));
     setFixedSize(kWidth, kHeight);
@@ -187,10 +189,16 @@ void MenuPanel::mouseMoveEvent(QMouseEvent* event)
 {
     stopHideTimer();
     if (!dragging_) return;
-    const QPoint now = event->globalPosition().toPoint() - pos();
-    const int newLeft = x() + (now.x() - dragAnchor_.x());
-    const int newTop = y() + (now.y() - dragAnchor_.y());
-    move(newLeft <= board_->x() ? newLeft : x(), newTop);
+    const QPoint now = event->position().toPoint();
+    int newLeft = x() + (now.x() - dragAnchor_.x());
+    int newTop = y() + (now.y() - dragAnchor_.y());
+    if (newLeft > board_->x()) newLeft = x();
+    if (const QWidget* area = parentWidget()) {
+        // Inside the backdrop: wholly on the screen, never lost off its edge.
+        newLeft = std::clamp(newLeft, 0, std::max(0, area->width() - width()));
+        newTop = std::clamp(newTop, 0, std::max(0, area->height() - height()));
+    }
+    move(newLeft, newTop);
 }
 
 void MenuPanel::mouseReleaseEvent(QMouseEvent*)
