@@ -11,8 +11,16 @@
 #  4. the same from a folder the user can write: kv2.ini lands beside the game
 #     with exactly the bytes it always had, and no per-user folder appears;
 #  5. the desktop scaled to 200 % on a 1920x1080 screen: the game starts
-#     (at the largest scale that fits) instead of refusing the screen.
-# Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream.
+#     (at the largest scale that fits) instead of refusing the screen, in one
+#     window exactly the screen's size;
+#  6. the end of the session: a change of option, then SIGTERM (what a logout
+#     sends): kv2.ini holds the change and the game ends with status 0;
+#  7. under Wayland (weston's headless backend with its desktop shell, the
+#     game with QT_QPA_PLATFORM=wayland): the board centred, the menu panel
+#     at its left edge, the settings and help windows where they are under
+#     X11, pixel for pixel. The screenshots stay in $KV2_SHOTS when it is set.
+# Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream,
+# weston, qt6-wayland and imagemagick.
 #   scripts/desktop-check.sh [build folder]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)

@@ -145,7 +145,41 @@ bool Program::start()
     board_->raise();
     board_->activateWindow();
     board_->setFocus();
+    openWindowFromEnvironment();
     return true;
+}
+
+void Program::openWindowFromEnvironment()
+{
+    // KV2_OPEN=MENU, TUNE, STAT or HELP shows the menu panel at the board's
+    // corner or opens that window by itself, once the start-up's own START
+    // has been answered (or has timed out) and the board is idle, and says so
+    // on standard output ("kv2: opened TUNE"): screenshots on a display where
+    // no pointer can be moved from outside (scripts/desktop-check.sh under a
+    // Wayland compositor).
+    const QString name = qEnvironmentVariable("KV2_OPEN").toUpper();
+    std::function<void()> open;
+    if (name == QLatin1String("MENU"))
+        open = [this] { board_->menu()->showAtCorner(); };
+    else if (name == QLatin1String("TUNE"))
+        open = [this] { board_->runCommand(MenuCommand::Tune); };
+    else if (name == QLatin1String("STAT"))
+        open = [this] { board_->runCommand(MenuCommand::Stat); };
+    else if (name == QLatin1String("HELP"))
+        open = [this] { board_->runCommand(MenuCommand::Help); };
+    else
+        return;
+    auto* poll = new QTimer(board_.get());
+    poll->setInterval(200);
+    QObject::connect(poll, &QTimer::timeout, board_.get(), [this, poll, open, name] {
+        if (game_->busy || game_->clockTicks < 10 || !board_->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        open();
+        std::printf("kv2: opened %s\n", qPrintable(name));
+        std::fflush(stdout);
+    });
+    poll->start();
 }
 
 void Program::createBoardAndGame()
@@ -229,9 +263,9 @@ void Program::closeRequested()
 
 int Program::exec()
 {
-    // The nested waits run event loops of their own: the session's end may
-    // leave only from the main one.
-    QTimer::singleShot(0, [this] { mainLoopRunning_ = true; });
+    // The nested waits run event loops of their own (the start-up's too): the
+    // session's end may leave only from this one.
+    mainLoopRunning_ = true;
     const int status = QCoreApplication::exec();
     mainLoopRunning_ = false;
     return status;
@@ -265,14 +299,15 @@ void Program::endSession()
     sessionEnding_ = true;
     if (board_ && !board_->commands().saveForSessionEnd()) return;  // EXIT is under way
     if (backdrop_) backdrop_->hide();
-    if (mainLoopRunning_ && QThread::currentThread()->loopLevel() == 1) {
+    const bool insideGameCode = game_ && game_->busy;  // a prompt or an animation
+    if (mainLoopRunning_ && QThread::currentThread()->loopLevel() == 1 && !insideGameCode) {
         // exit, not quit: quit would first send close requests to the windows.
         QCoreApplication::exit(0);
         return;
     }
     // A prompt, an animation or the start-up waits in a nested event loop
-    // that would only run on: everything EXIT saves is written, so the
-    // process ends here.
+    // that would only run on (a prompt's countdown stopped with the clock):
+    // everything EXIT saves is written, so the process ends here.
     if (options_.endProcess) {
         options_.endProcess();
         return;

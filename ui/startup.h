@@ -70,6 +70,9 @@ public:
     // help window when one is open, otherwise it is EXIT; after the session
     // manager's save it is the end of the session.
     void closeRequested();
+    // The session manager asks for the data to be saved (a logout may follow):
+    // what EXIT saves is written and the game goes on.
+    void commitData();
 
     SplashBackdrop* backdrop() const { return backdrop_.get(); }
     BoardWindow* board() const { return board_.get(); }
@@ -85,8 +88,7 @@ private:
     void createBoardAndGame();
     void connectWindows();
     void placeWindows();
-    // The session manager asks for the data to be saved (a logout may follow).
-    void commitData();
+    void openWindowFromEnvironment();
 
     StartupOptions options_;
     std::unique_ptr<NeuralNets> nets_;
