@@ -196,11 +196,11 @@ void loadSettings(Settings& s, const std::string& programDir, const std::string&
 }
 
 bool saveopt(Settings& s, const std::optional<std::string>& nameField,
-             const std::optional<std::string>& addressField)
+             const std::optional<std::string>& addressField, int* error)
 {
     if (nameField) s.playerName = *nameField;
     if (addressField) s.peerAddress = *addressField;
-    return writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s));
+    return writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s), error);
 }
 
 }  // namespace kv2

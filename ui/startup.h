@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/board_window.h"
+#include "ui/network_services.h"
 
 namespace kv2 {
 
@@ -19,7 +20,6 @@ class AiOpponent;
 class Game;
 class HelpWindow;
 struct NeuralNets;
-class NetworkServices;
 class RandomSource;
 class SessionEnd;
 class SettingsDialog;
@@ -41,6 +41,7 @@ struct StartupOptions {
     // nested wait (a prompt, an animation, the start-up), which would not
     // return to an end: after the saving, the process ends (_exit(0)).
     std::function<void()> endProcess;
+    NetworkSetup network;              // the listening port, its address and the network's waits
 };
 
 class Program {
@@ -73,6 +74,10 @@ public:
     // The session manager asks for the data to be saved (a logout may follow):
     // what EXIT saves is written and the game goes on.
     void commitData();
+    // saveopt with the settings dialog's fields: the one settings write of
+    // EXIT, CLOSE and LOAD. A write that fails is told once, until a write
+    // succeeds again; the old file stays as it was. False when it failed.
+    bool saveSettings();
 
     SplashBackdrop* backdrop() const { return backdrop_.get(); }
     BoardWindow* board() const { return board_.get(); }
@@ -89,6 +94,10 @@ private:
     void connectWindows();
     void placeWindows();
     void openWindowFromEnvironment();
+    // Start-up, once the board is shown: says so when the settings cannot be
+    // kept in the user's folder.
+    void checkUserFolder();
+    void cleanUpInterruptedWrites();
 
     StartupOptions options_;
     std::unique_ptr<NeuralNets> nets_;
@@ -106,6 +115,7 @@ private:
     bool mainLoopRunning_ = false;
     bool sessionCommitted_ = false;
     bool sessionEnding_ = false;
+    bool settingsFailureSaid_ = false;
 };
 
 // main(): the application, the start-up and the event loop.
