@@ -91,6 +91,12 @@ void MenuPanel::slideIn()
 
 void MenuPanel::slideTick()
 {
+    // A window opened since the slide began (it disables the board under it):
+    // the panel stays out rather than appear over that window.
+    if (!board_->isEnabled()) {
+        slideTimer_->stop();
+        return;
+    }
     if (onSlideTick_) onSlideTick_();
     const int step = slideOffset_ / 4 + 1;
     move(board_->x() - slideOffset_, y());
@@ -130,6 +136,8 @@ void MenuPanel::hideUndocked()
 
 void MenuPanel::hidePanel()
 {
+    // Also a slide whose first step has not shown the panel yet.
+    slideTimer_->stop();
     hideTimer_->stop();
     hide();
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 #include "ai/computer_player.h"
@@ -177,8 +178,14 @@ void Program::openWindowFromEnvironment()
         return;
     auto* poll = new QTimer(board_.get());
     poll->setInterval(200);
-    QObject::connect(poll, &QTimer::timeout, board_.get(), [this, poll, open, name] {
-        if (game_->busy || game_->clockTicks < 10 || !board_->isVisible()) return;
+    auto idlePolls = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, board_.get(), [this, poll, open, name, idlePolls] {
+        // Idle for two polls in a row: not between two steps of the start-up's
+        // START, and the menu it slides in is in place.
+        const bool idle = !game_->busy && game_->clockTicks >= 10 && board_->isVisible() &&
+                          !board_->menu()->sliding();
+        *idlePolls = idle ? *idlePolls + 1 : 0;
+        if (*idlePolls < 2) return;
         poll->stop();
         poll->deleteLater();
         open();

@@ -145,6 +145,24 @@ TEST_F(OneWindowTest, TheBoardTheMenuAndTheWindowsLieWhereTheyLayOnTheScreen)
     }
 }
 
+// TUNE between the start of the menu's slide and its first step (the
+// start-up's START slides it in): the panel stays out instead of appearing
+// over the settings window.
+TEST_F(OneWindowTest, AWindowOpenedAsTheMenuStartsToSlideKeepsItOut)
+{
+    start();
+    MenuPanel* menu = program->board()->menu();
+    for (const QPoint from : {QPoint(112, 84), QPoint(-300, 84)}) {  // docked, and dragged away before
+        menu->move(from);
+        menu->slideIn();
+        program->board()->runCommand(MenuCommand::Tune);
+        for (int i = 0; i < 40; ++i) waitWithEvents(2);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_FALSE(menu->sliding());
+        program->settings()->closeDialog();
+    }
+}
+
 TEST_F(OneWindowTest, TheDraggedMenuStaysInsideTheBackdrop)
 {
     start();
