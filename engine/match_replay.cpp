@@ -123,7 +123,8 @@ std::string GameReplayer::roll(const MatchAction& a)
 {
     const std::string text = actionText(a);
     if (doubler_ >= 0) return "\"" + text + "\" while a double waits for its answer";
-    if (dropper_ >= 0 || borneOffAll_ >= 0) return "\"" + text + "\" after the game was decided";
+    if (dropper_ >= 0 || borneOffAll_ >= 0 || resigner_ >= 0)
+        return "\"" + text + "\" after the game was decided";
     if (onTurn_ >= 0 && a.player != onTurn_)
         return "\"" + text + "\": it is " + playerName(record_, onTurn_) + "'s turn";
     if (a.dieA < 1 || a.dieA > 6 || a.dieB < 1 || a.dieB > 6) return "\"" + text + "\": dice must be 1 to 6";
@@ -159,7 +160,8 @@ std::string GameReplayer::cube(const MatchAction& a)
     if (a.kind == ActionKind::Double) {
         if (!record_.rules.cube) return "a double in a game without the cube";
         if (doubler_ >= 0) return "a double while another waits for its answer";
-        if (dropper_ >= 0 || borneOffAll_ >= 0) return "a double after the game was decided";
+        if (dropper_ >= 0 || borneOffAll_ >= 0 || resigner_ >= 0)
+            return "a double after the game was decided";
         if (onTurn_ < 0) return "a double before the first roll";
         if (a.player != onTurn_)
             return "a double by " + playerName(record_, a.player) + " on the other's turn";

@@ -77,6 +77,14 @@ TEST(MatchReplay, HoldsRecordsMadeInPlayToTheRules)
                          return r;
                      }(),
                      "dice must be 1 to 6"});
+    cases.push_back({"a roll after a resignation",
+                     [] {
+                         MatchRecord r = openedGame(0, 1);
+                         r.games[0].actions.pop_back();
+                         r.rolled(1, 6, 4);
+                         return r;
+                     }(),
+                     "\"64:\" after the game was decided"});
     cases.push_back({"the same player rolls twice",
                      [] {
                          MatchRecord r = openedGame(0, 1);
