@@ -61,8 +61,7 @@ QUrl mailAddress(const QString& setting)
 }
 
 HelpWindow::HelpWindow(const QString& programDir, QWidget* parent, int followIntervalMs)
-    : QWidget(parent, secondaryWindowFlags(parent)),
-      programDir_(programDir)
+    : QWidget(parent, secondaryWindowFlags(parent)), programDir_(programDir)
 {
     if (parent) hide();  // a child of the shown backdrop waits for its command
     setObjectName(QStringLiteral("helpWindow"));

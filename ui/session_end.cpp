@@ -1,10 +1,11 @@
 #include "ui/session_end.h"
 
-#include <QSocketNotifier>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
 
 namespace kv2 {
 

@@ -48,7 +48,7 @@ const struct {
     const char* program;
     const char* argument;  // nullptr: none
 } kVolumeControls[] = {
-    {"pavucontrol", nullptr},       {"pavucontrol-qt", nullptr},   {"pwvucontrol", nullptr},
+    {"pavucontrol", nullptr},         {"pavucontrol-qt", nullptr},       {"pwvucontrol", nullptr},
     {"mate-volume-control", nullptr}, {"gnome-control-center", "sound"}, {"kcmshell6", "kcm_pulseaudio"},
     {"kcmshell5", "kcm_pulseaudio"},
 };
@@ -160,9 +160,7 @@ QString fromSettingsText(const std::string& text)
 }  // namespace
 
 SettingsDialog::SettingsDialog(Game& game, ConnectionControl& connection, QWidget* parent)
-    : QWidget(parent, secondaryWindowFlags(parent)),
-      game_(game),
-      connection_(connection)
+    : QWidget(parent, secondaryWindowFlags(parent)), game_(game), connection_(connection)
 {
     if (parent) hide();  // a child of the shown backdrop waits for TUNE
     setObjectName(QStringLiteral("settingsDialog"));

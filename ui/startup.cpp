@@ -1,5 +1,7 @@
 #include "ui/startup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
@@ -182,8 +183,8 @@ void Program::openWindowFromEnvironment()
     QObject::connect(poll, &QTimer::timeout, board_.get(), [this, poll, open, name, idlePolls] {
         // Idle for two polls in a row: not between two steps of the start-up's
         // START, and the menu it slides in is in place.
-        const bool idle = !game_->busy && game_->clockTicks >= 10 && board_->isVisible() &&
-                          !board_->menu()->sliding();
+        const bool idle =
+            !game_->busy && game_->clockTicks >= 10 && board_->isVisible() && !board_->menu()->sliding();
         *idlePolls = idle ? *idlePolls + 1 : 0;
         if (*idlePolls < 2) return;
         poll->stop();

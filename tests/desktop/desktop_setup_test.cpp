@@ -50,8 +50,8 @@ TEST(ExactScreenScale, TheFullScreenWindowComesBackToTheScreensSize)
         double fit;
         bool changes;
     } cases[] = {
-        {{1920, 1080}, 1.8, true},   {{3840, 2160}, 3.6, true},    {{1366, 768}, 1.28, false},
-        {{1920, 1080}, 1.5, false},  {{2560, 1440}, 2.4, true},    {{1280, 800}, 1.3333, false},
+        {{1920, 1080}, 1.8, true},  {{3840, 2160}, 3.6, true}, {{1366, 768}, 1.28, false},
+        {{1920, 1080}, 1.5, false}, {{2560, 1440}, 2.4, true}, {{1280, 800}, 1.3333, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fit);

@@ -5,6 +5,7 @@
 // session (a real SIGTERM or SIGHUP, the session manager) saves what EXIT
 // saves. Also what the game says when something it needs is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <csignal>
-#include <unistd.h>
 
 #include "dialogs_qt_app.h"
 #include "engine/game.h"
@@ -121,7 +121,8 @@ TEST_F(OneWindowTest, TheBoardTheMenuAndTheWindowsLieWhereTheyLayOnTheScreen)
         QApplication::processEvents();
         const QPoint corner((screen.width() - 800) / 2, (screen.height() - 600) / 2);
         EXPECT_EQ(board->pos(), corner);
-        EXPECT_EQ(backdrop->clockPanel()->pos(), QPoint((screen.width() - 758) / 2, screen.height() / 2 + 300));
+        EXPECT_EQ(backdrop->clockPanel()->pos(),
+                  QPoint((screen.width() - 758) / 2, screen.height() / 2 + 300));
 
         board->formKeyPress(QChar(27));  // Esc: the menu at the board's corner
         EXPECT_TRUE(menu->isVisible());
@@ -173,8 +174,8 @@ TEST_F(OneWindowTest, TheDraggedMenuStaysInsideTheBackdrop)
     program->board()->formKeyPress(QChar(27));
     ASSERT_EQ(menu->pos(), QPoint(112, 84));
     auto drag = [menu](QPoint from, QPoint to) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(menu->mapToGlobal(from)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(menu->mapToGlobal(from)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(menu, &press);
         QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(menu->mapToGlobal(to)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
@@ -316,7 +317,8 @@ TEST(SessionEndSignals, OneByteThroughThePipePerSignal)
         QObject::connect(&watcher, &SessionEnd::received, [&](int n) { received.push_back(n); });
         ::kill(::getpid(), SIGHUP);
         ::kill(::getpid(), SIGTERM);
-        for (int i = 0; i < 100 && received.size() < 2; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 100 && received.size() < 2; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_EQ(received, (std::vector<int>{SIGHUP, SIGTERM}));
 }
@@ -341,7 +343,8 @@ TEST_F(OneWindowTest, MissingNetworksAreToldOnceWhenLevelThreeIsChosen)
         program->board()->runCommand(MenuCommand::Tune);
         QRadioButton* button = nullptr;
         for (QRadioButton* r : program->settings()->findChildren<QRadioButton*>())
-            if (r->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Level %1").arg(level))) button = r;
+            if (r->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Level %1").arg(level)))
+                button = r;
         ASSERT_NE(button, nullptr) << level;
         button->click();
         program->settings()->closeDialog();
