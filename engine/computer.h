@@ -11,7 +11,7 @@ namespace kv2 {
 
 // The options that steer the computer's evaluation.
 struct EvalOptions {
-    uint8_t level = 1;          // optLevel 1..3
+    uint8_t level = 1;          // optLevel 1..4
     int8_t attack = 0;          // optAttack -2..2
     int8_t risk = 0;            // optRisk -2..2
     int8_t strategy = 0;        // optStrategy -2..2
