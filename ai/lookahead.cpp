@@ -121,13 +121,57 @@ LookaheadEvaluator::LookaheadEvaluator(const NeuralNets& nets, const LookaheadSe
       settings_(settings),
       db_(bearoffDatabase()),
       top_(std::make_unique<CandidateList>()),
-      reply_(std::make_unique<CandidateList>())
+      reply_(std::make_unique<CandidateList>()),
+      topNet_(std::make_unique<QuickNet>()),
+      replyNet_(std::make_unique<QuickNet>())
 {
 }
 
 LookaheadEvaluator::~LookaheadEvaluator() = default;
 
+namespace {
+
+// sums += d x row over the hidden units.
+__attribute__((target_clones("avx2", "default"))) void addRow(double* sums, const double* row, double d, int H)
+{
+    for (int h = 0; h < H; ++h) sums[h] += d * row[h];
+}
+
+}  // namespace
+
+void LookaheadEvaluator::setStart(QuickNet& q, const Position& start)
+{
+    fillNetInput(start, q.start);
+    q.ready[0] = q.ready[1] = false;
+}
+
+double LookaheadEvaluator::netEquity(QuickNet* q, const Position& pos)
+{
+    if (!q) return 3.0 * netOutput(nets_, pos);
+    alignas(64) double input[NetInputs];
+    fillNetInput(pos, input);
+    const NetChoice net = netFor(pos);
+    const int k = net == NetChoice::Net1 ? 0 : 1;
+    const int H = k == 0 ? Net1Hidden : Net2Hidden;
+    if (!q->ready[k]) {
+        hiddenLayerSums(nets_, net, q->start, q->sums[k]);
+        q->ready[k] = true;
+    }
+    NetActivations act;
+    for (int h = 0; h < H; ++h) act.hiddenSum[h] = q->sums[k][h];
+    for (int i = 0; i < NetInputs; ++i) {
+        if (input[i] == q->start[i]) continue;
+        addRow(act.hiddenSum, k == 0 ? nets_.W1[i] : nets_.W2[i], input[i] - q->start[i], H);
+    }
+    return 3.0 * outputFromSums(nets_, net, act);
+}
+
 double LookaheadEvaluator::staticEquity(const Position& pos)
+{
+    return valueOf(nullptr, pos);
+}
+
+double LookaheadEvaluator::valueOf(QuickNet* q, const Position& pos)
 {
     ++evaluations_;
     if (pos.offBlack == 15) return finishedPoints(pos);
@@ -138,13 +182,14 @@ double LookaheadEvaluator::staticEquity(const Position& pos)
         if (allHome(pos, Black) && allHome(pos, White)) return 1.0 - 2.0 * bearoffWinChance(db_, pos, White);
         if (settings_.race == RaceEvaluator::Formula) return 1.0 - 2.0 * raceWinChance(pos, White);
     }
-    return 3.0 * netOutput(nets_, pos);
+    return netEquity(q, pos);
 }
 
 double LookaheadEvaluator::lookaheadEquity(const Position& afterBlack)
 {
     if (afterBlack.offBlack == 15) return staticEquity(afterBlack);
     const Position whiteToPlay = mirrored(afterBlack);
+    setStart(*replyNet_, whiteToPlay);
     double sum = 0;
     for (const ReplyRoll& roll : replyRolls) {
         collectCandidates(whiteToPlay, Black, roll.a, roll.b, *reply_);
@@ -153,7 +198,8 @@ double LookaheadEvaluator::lookaheadEquity(const Position& afterBlack)
             best = staticEquity(whiteToPlay);
         } else {
             best = -1e9;
-            for (int i = 0; i < reply_->count; ++i) best = std::max(best, staticEquity(reply_->positions[i]));
+            for (int i = 0; i < reply_->count; ++i)
+                best = std::max(best, valueOf(replyNet_.get(), reply_->positions[i]));
         }
         sum += (roll.a == roll.b ? 1.0 : 2.0) * best;
     }
@@ -164,11 +210,12 @@ void LookaheadEvaluator::rankPlays(const Position& start, int dieA, int dieB, st
 {
     out.clear();
     collectCandidates(start, Black, dieA, dieB, *top_);
+    setStart(*topNet_, start);
     for (int i = 0; i < top_->count; ++i) {
         RankedPlay r;
         r.play = top_->plays[i];
         r.after = top_->positions[i];
-        r.equity = staticEquity(r.after);
+        r.equity = valueOf(topNet_.get(), r.after);
         out.push_back(r);
     }
     // A stable sort keeps the enumeration's order among equal values, so the

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/neural_net.h"
 #include "engine/candidates.h"
 #include "engine/position.h"
 
@@ -84,10 +85,24 @@ public:
     uint64_t evaluations() const { return evaluations_; }
 
 private:
+    // The nets' value of positions one play away from a common start: the
+    // first-layer sums of the start are kept, and only the inputs a play
+    // changes are added in (a play changes a handful of the 196). The result
+    // differs from a full forward pass by rounding only.
+    struct QuickNet {
+        alignas(64) double start[NetInputs];
+        alignas(64) double sums[2][Net1Hidden];
+        bool ready[2] = {false, false};
+    };
+    void setStart(QuickNet& q, const Position& start);
+    double netEquity(QuickNet* q, const Position& pos);
+    double valueOf(QuickNet* q, const Position& afterBlack);
+
     const NeuralNets& nets_;
     LookaheadSettings settings_;
     const BearoffDatabase& db_;
     std::unique_ptr<CandidateList> top_, reply_;
+    std::unique_ptr<QuickNet> topNet_, replyNet_;
     uint64_t evaluations_ = 0;
 };
 

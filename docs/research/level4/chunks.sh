@@ -7,6 +7,7 @@ set -eu
 name=$1 a=$2 b=$3 seed=$4 games=$5 chunk=${6:-500}
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${KV2_AI:-$here/../../../build/bin/kv2-ai}
+nets=${KV2_NETS:-$here/../../../data}
 mkdir -p "$here/$name"
 pairs=$(( (games + 1) / 2 ))
 k=0
@@ -15,7 +16,7 @@ while [ $((k * chunk)) -lt "$pairs" ]; do
     if ! grep -q '^pairs ' "$log" 2>/dev/null; then
         n=$chunk
         [ $(( (k + 1) * chunk )) -gt "$pairs" ] && n=$((pairs - k * chunk))
-        "$tool" arena --a "$a" --b "$b" --seed "$seed" --first-pair $((k * chunk)) --games $((2 * n)) > "$log.part"
+        "$tool" arena --net-dir "$nets" --a "$a" --b "$b" --seed "$seed" --first-pair $((k * chunk)) --games $((2 * n)) > "$log.part"
         mv "$log.part" "$log"
     fi
     k=$((k + 1))
