@@ -83,6 +83,20 @@ Play AiOpponent::level4Play(const ChoiceRequest& r)
     return play;
 }
 
+std::vector<HintPlay> AiOpponent::bestPlays(const Position& start, Side side, int dieA, int dieB, int count)
+{
+    std::vector<HintPlay> out;
+    if (dieA < 1 || dieA > 6 || dieB < 1 || dieB > 6) return out;
+    lookahead().rankPlays(side == Black ? start : mirrored(start), dieA, dieB, ranked_);
+    for (size_t i = 0; i < ranked_.size() && static_cast<int>(i) < count; ++i) {
+        Play play = ranked_[i].play;
+        if (side == White)
+            for (int s = 1; s <= 4 && play.die[s] != 0; ++s) play.from[s] = static_cast<uint8_t>(25 - play.from[s]);
+        out.push_back({playNotation(start, side, play), ranked_[i].equity});
+    }
+    return out;
+}
+
 int32_t AiOpponent::cubeBalance(const Position& live)
 {
     return kv2::cubeBalance(live);

@@ -31,6 +31,8 @@ public:
 
     Play choosePlay(const ChoiceRequest& request, RandomSource& random) override;
     int32_t cubeBalance(const Position& live) override;
+    // Level 4's ranking, whatever level this opponent plays at.
+    std::vector<HintPlay> bestPlays(const Position& start, Side side, int dieA, int dieB, int count) override;
 
     // Positions scored since construction (heuristic or net, replies included).
     uint64_t evaluations() const { return context_.evaluations + (lookahead_ ? lookahead_->evaluations() : 0); }

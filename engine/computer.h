@@ -4,6 +4,9 @@
 // engine does not depend on how the computer thinks.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/position.h"
 #include "engine/random.h"
 
@@ -31,9 +34,24 @@ struct ChoiceRequest {
     EvalOptions options;
 };
 
+// One of the best plays of a roll, for the hint: written as players write it
+// ("13/8 24/23"), with its cubeless equity in points for the side playing it.
+struct HintPlay {
+    std::string play;
+    double equity = 0;
+};
+
 class ComputerOpponent {
 public:
     virtual ~ComputerOpponent() = default;
+    // The best `count` plays of `side` for the roll from `start`, best first,
+    // by the strongest level's judgement whatever level plays; empty when
+    // nothing can be played or the opponent gives no hints.
+    virtual std::vector<HintPlay> bestPlays(const Position& /*start*/, Side /*side*/, int /*dieA*/, int /*dieB*/,
+                                            int /*count*/)
+    {
+        return {};
+    }
     // The play to execute; an empty Play (playSum 0) when nothing can be played.
     virtual Play choosePlay(const ChoiceRequest& request, RandomSource& random) = 0;
     // cubeBalance on the live position: larger means Black is further behind.

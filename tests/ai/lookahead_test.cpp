@@ -182,3 +182,16 @@ TEST(Lookahead, WhitesTurnIsTheMirrorOfBlacks)
         EXPECT_TRUE(samePosition(mirrored(after), ranked.front().after));
     }
 }
+
+// The hint's plays for the person (White) come from the same ranking, written
+// from White's side: the opening 3-1 is the well-known point on the five.
+TEST(Lookahead, HintForWhite)
+{
+    AiOpponent ai(committedNets());
+    const std::vector<HintPlay> plays = ai.bestPlays(startingPosition(), White, 3, 1, 3);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].play, "8/5 6/5");
+    EXPECT_GT(plays[0].equity, plays[1].equity);
+    EXPECT_GE(plays[1].equity, plays[2].equity);
+    EXPECT_TRUE(ai.bestPlays(startingPosition(), White, 0, 1, 3).empty());
+}

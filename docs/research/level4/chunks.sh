@@ -16,7 +16,9 @@ while [ $((k * chunk)) -lt "$pairs" ]; do
     if ! grep -q '^pairs ' "$log" 2>/dev/null; then
         n=$chunk
         [ $(( (k + 1) * chunk )) -gt "$pairs" ] && n=$((pairs - k * chunk))
-        "$tool" arena --net-dir "$nets" --a "$a" --b "$b" --seed "$seed" --first-pair $((k * chunk)) --games $((2 * n)) > "$log.part"
+        # The processor time goes in too: on a shared machine the wall clock says little.
+        /usr/bin/time -f "processor seconds %U" -a -o "$log.part" \
+            "$tool" arena --net-dir "$nets" --a "$a" --b "$b" --seed "$seed" --first-pair $((k * chunk)) --games $((2 * n)) > "$log.part"
         mv "$log.part" "$log"
     fi
     k=$((k + 1))
