@@ -2,6 +2,7 @@
 // computer, over the network, or between two people at one machine), the
 // computer's answer and its own offer, and the Crawford test.
 #include "engine/game.h"
+#include "engine/match_rules.h"
 
 namespace kv2 {
 
@@ -126,8 +127,7 @@ void Game::raspuns_pc_la_dublaj()
 
 void Game::computerOffersDouble()
 {
-    if (crawfordTest()) return;
-    if (optMatch && matchLength == 1) return;
+    if (matchForbidsDoubling(optMatch ? matchLength : 0, crawfordTest())) return;
     if (computer_ == nullptr) return;
     if (!blackOffersDouble(cubeMeasure(), turnsWhite, turnsBlack)) return;
     if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {

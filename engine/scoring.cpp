@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/game.h"
+#include "engine/match_rules.h"
 
 namespace kv2 {
 
@@ -192,14 +193,11 @@ void Game::terminare()
 
     Side winner = pipWhite == 0 ? White : Black;
     Side loser = opponent(winner);
-    int type = 1;
-    if (pos.off(loser) == 0) {
-        type = 2;
-        Phase loserPhase = loser == White ? phaseWhite : phaseBlack;
-        if (!optNoBackgammon && (loserPhase == PhaseOnBar || loserPhase == PhaseBackChecker)) type = 3;
-    }
-    if (doubleRefused) type = 1;
-    if (optJacoby && optCube && cubeValue == 1) type = 1;
+    ScoringRules rules;
+    rules.jacoby = optJacoby && optCube;
+    rules.backgammons = !optNoBackgammon;
+    const int type = gameResultType(pos.off(loser), loser == White ? phaseWhite : phaseBlack, doubleRefused,
+                                    cubeValue, rules);
     static const char* const words[4] = {"", "single", "gammon", "backgammon"};
 
     int points = type * cubeValue;
@@ -221,7 +219,7 @@ void Game::terminare()
         mine = static_cast<uint16_t>(mine + points);
         if (mine < matchLength) {
             m.line1 = who + " won the GAME!";
-            if (matchLength > 1 && mine + 1 == matchLength && mine > theirs) crawfordGame = gameNumber;
+            if (startsCrawfordGame(matchLength, mine, theirs)) crawfordGame = gameNumber;
         } else {
             matchScoreWhite = matchScoreBlack = 0;
             ++(winner == White ? matchesWonWhite : matchesWonBlack);

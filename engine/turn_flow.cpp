@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/game.h"
+#include "engine/match_rules.h"
 
 namespace kv2 {
 
@@ -99,7 +100,7 @@ void Game::pasi()
             return;
         }
         doubleRefused = false;
-        if (optCube && cubeValue < 64 && (cubeValue == 1 || cubeOwner == Black)) computerOffersDouble();
+        if (optCube && cubeAvailable(cubeValue, cubeOwner == Black)) computerOffersDouble();
         if (doubleRefused) {
             terminare();
             return;

@@ -7,11 +7,14 @@
 //   artgen --root DIR use DIR as the repository root
 //   artgen --icons    only the desktop icons (desktop/icons/hicolor/)
 //   artgen --zoom IN X Y W H FACTOR OUT   enlarge a crop (pixel-exact) for inspection
+//   artgen --same A B  exit 0 when two pictures match (see samePicture)
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "catalogue.h"
 #include "renderers.h"
@@ -168,6 +171,43 @@ bool writeAppIcons(const QDir& root)
     return ok;
 }
 
+// Qt's raster engine picks its blending code by processor (SSE4, AVX2, ...),
+// and those paths round a few antialiased edge pixels one step apart. So two
+// renderings on different machines agree when they have the same size and no
+// channel of any pixel differs by more than one step; a real change to the
+// drawing moves far more than that.
+int samePicture(const QString& a, const QString& b)
+{
+    QImage x(a), y(b);
+    if (x.isNull() || y.isNull()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(x.isNull() ? a : b));
+        return 2;
+    }
+    if (x.size() != y.size()) {
+        std::fprintf(stderr, "%s: %dx%d against %dx%d\n", qPrintable(b), x.width(), x.height(), y.width(),
+                     y.height());
+        return 1;
+    }
+    x = x.convertToFormat(QImage::Format_ARGB32);
+    y = y.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0, differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+    }
+    if (worst > 1) {
+        std::fprintf(stderr, "%s: %d pixels differ, by up to %d\n", qPrintable(b), differing, worst);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +217,7 @@ int main(int argc, char** argv)
     bool previewOnly = false;
     bool iconsOnly = false;
     QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == "--same") return samePicture(args[2], args[3]);
     if (args.size() == 9 && args[1] == "--zoom") {
         QImage in(args[2]);
         QRect r(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt());

@@ -18,3 +18,5 @@ int cmdSamples(int argc, char** argv);  // self-play positions with looked-ahead
 int cmdFit(int argc, char** argv);      // supervised refinement of the nets on such positions
 int cmdRollout(int argc, char** argv);  // level-3 rollouts of position lines
 int cmdLabel(int argc, char** argv);    // rollout labels for supervised training
+int cmdMatch(int argc, char** argv);    // a computer-against-computer match written as a .mat file
+int cmdAnalyse(int argc, char** argv);  // each player's losses in a .mat file

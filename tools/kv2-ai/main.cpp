@@ -22,6 +22,8 @@ const Command commands[] = {
     {"samples", cmdSamples, "self-play positions scored one roll deeper, for fit (resumable)"},
     {"fit", cmdFit, "supervised refinement of nn1.bin and nn2.bin toward samples"},
     {"rollout", cmdRollout, "cubeless level-3 rollouts of position lines, with standard errors"},
+    {"match", cmdMatch, "a match with the cube between two players, written as a .mat file (--a, --b, --points, --out)"},
+    {"analyse", cmdAnalyse, "each player's plays in a .mat file judged against the best play: losses, errors, blunders"},
     {"label", cmdLabel, "rollout labels of close self-play decisions, in the background (resumable)"},
 };
 

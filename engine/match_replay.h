@@ -1,0 +1,53 @@
+// Replays a match record through the engine's own rules: every roll's steps
+// must lead to one of the roll's legal complete plays (collectCandidates),
+// cube actions must follow the doubling rules (who may double, the Crawford
+// game, a match to one point), and every game must end with the points the
+// scoring gives, each game starting from the score the previous one left.
+//
+// The first fault ends the replay with its file line (0 for a record made in
+// play) and a message naming what is wrong.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/match_record.h"
+
+namespace kv2 {
+
+struct ReplayedGame {
+    enum class End : uint8_t { Unfinished, BearOff, Drop, Resign };
+    End end = End::Unfinished;
+    int winner = -1;  // player 0 or 1; -1 while unfinished
+    int points = 0;
+    int cubeValue = 1;       // at the end
+    bool crawford = false;   // the Crawford game, as the scores show it (or the record says)
+    Position finalPosition;  // player 0 as White
+};
+
+struct ReplayResult {
+    int line = 0;                     // the faulty action's line (or the game's), 0 when none is known
+    std::string problem;              // empty when the whole record is sound
+    std::vector<ReplayedGame> games;  // the games replayed, the faulty one last
+    bool ok() const { return problem.empty(); }
+};
+
+// Told about each play as the replay passes it.
+class ReplayObserver {
+public:
+    virtual ~ReplayObserver() = default;
+    // A roll with at least one legal play. `before` and `after` show the mover
+    // as Black (the side every evaluator judges).
+    virtual void play(const GameRecord& game, const MatchAction& roll, const Position& before,
+                      const Position& after) = 0;
+};
+
+ReplayResult replayMatch(const MatchRecord& record, ReplayObserver* observer = nullptr);
+
+// The side a player's checkers are in a replay: player 0 White, player 1 Black.
+inline Side sideOfPlayer(int player)
+{
+    return player == 0 ? White : Black;
+}
+
+}  // namespace kv2
