@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/match_analysis.h"
 #include "ai/neural_net.h"
 #include "engine/candidates.h"
 #include "engine/position.h"
@@ -36,8 +37,8 @@ enum class RaceEvaluator : uint8_t {
 
 struct LookaheadSettings {
     int depth = 1;               // 0: the 0-ply value decides; 1: one roll ahead
-    int filterCount = 5;         // plays always looked ahead
-    double filterMargin = 0.16;  // plus those this close (points) to the best 0-ply value
+    int filterCount = 3;         // plays always looked ahead
+    double filterMargin = 0.05;  // plus those this close (points) to the best 0-ply value
     int filterMax = 12;          // but never more than this many
     RaceEvaluator race = RaceEvaluator::Heuristics;
 
@@ -104,6 +105,20 @@ private:
     std::unique_ptr<CandidateList> top_, reply_;
     std::unique_ptr<QuickNet> topNet_, replyNet_;
     uint64_t evaluations_ = 0;
+};
+
+// Level 4 as the judge of a recorded match's plays: the value one roll ahead.
+class LookaheadPlayJudge : public PlayJudge {
+public:
+    explicit LookaheadPlayJudge(const NeuralNets& nets, const LookaheadSettings& settings = {})
+        : eval_(nets, settings)
+    {
+    }
+    double valueAfterPlay(const Position& after) override { return eval_.lookaheadEquity(after); }
+    std::string name() const override { return "level 4 (one roll ahead)"; }
+
+private:
+    LookaheadEvaluator eval_;
 };
 
 // The play in the mover's own point numbering (24 down to 1, 25 the bar),
