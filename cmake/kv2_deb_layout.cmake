@@ -1,17 +1,51 @@
-# Run by CPack on the staged installation before it is packed: the Debian
-# package keeps the game's folder /opt/kv2 but hands the desktop files to
-# /usr/share, where menus and software centres look, and puts the launcher on
-# the PATH. files.txt and the uninstaller stay out: dpkg removes what it
-# installed, and an uninstaller deleting files dpkg owns would confuse it.
+# Run by CPack on the staged installation before it is packed. The game keeps
+# its folder, /usr/lib/games/kv2 (it reads its data files beside the
+# executable), while the desktop files go to /usr/share, where menus and
+# software centres look, and the command to /usr/games. files.txt and the
+# uninstaller stay out: dpkg removes what it installed, and an uninstaller
+# deleting files dpkg owns would confuse it.
 set(_root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
-set(_game "${_root}/opt/kv2")
+set(_game "${_root}/usr/lib/games/kv2")
+set(_source "${CPACK_KV2_SOURCE_DIR}")
 if(NOT EXISTS "${_game}/kvl2")
   message(FATAL_ERROR "kv2: no game in the staged package at ${_game}")
 endif()
-file(MAKE_DIRECTORY "${_root}/usr")
 file(RENAME "${_game}/share" "${_root}/usr/share")
 file(REMOVE "${_game}/files.txt" "${_game}/uninstall")
-file(MAKE_DIRECTORY "${_root}/usr/bin")
-file(CREATE_LINK /opt/kv2/kvl2 "${_root}/usr/bin/kvl2" SYMBOLIC)
-file(MAKE_DIRECTORY "${_root}/usr/share/doc/kv2")
-file(COPY_FILE "${CPACK_RESOURCE_FILE_LICENSE}" "${_root}/usr/share/doc/kv2/copyright")
+file(MAKE_DIRECTORY "${_root}/usr/games")
+file(CREATE_LINK ../lib/games/kv2/kvl2 "${_root}/usr/games/kvl2" SYMBOLIC)
+
+# The changelog names the version it describes; a package of another version
+# would carry a changelog that does not describe it.
+set(_version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+file(STRINGS "${_source}/debian/changelog" _first LIMIT_COUNT 1)
+if(NOT _first MATCHES "^kv2 \\(${_version}\\) ")
+  message(FATAL_ERROR "kv2: debian/changelog begins '${_first}', not version ${_version}")
+endif()
+
+# gzip -n: no name and no time stamp, so the same sources give the same package.
+function(kv2_gzip from to)
+  get_filename_component(_dir "${to}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_dir}")
+  execute_process(COMMAND gzip -9n -c "${from}" OUTPUT_FILE "${to}" RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "kv2: gzip ${from}: ${_status}")
+  endif()
+  file(CHMOD "${to}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
+set(_doc "${_root}/usr/share/doc/kv2")
+kv2_gzip("${_source}/debian/changelog" "${_doc}/changelog.Debian.gz")
+kv2_gzip("${_source}/docs/kvl2.6" "${_root}/usr/share/man/man6/kvl2.6.gz")
+file(COPY_FILE "${_source}/debian/copyright" "${_doc}/copyright")
+set(_overrides "${_root}/usr/share/lintian/overrides")
+file(MAKE_DIRECTORY "${_overrides}")
+file(COPY_FILE "${_source}/debian/kv2.lintian-overrides" "${_overrides}/kv2")
+file(CHMOD "${_doc}/copyright" "${_overrides}/kv2" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The licence beside the game is Debian's own copy of the GPL, version 3.
+file(READ "${_game}/LICENSE" _licence)
+file(READ /usr/share/common-licenses/GPL-3 _gpl3)
+if(_licence STREQUAL _gpl3)
+  file(REMOVE "${_game}/LICENSE")
+  file(CREATE_LINK ../../../share/common-licenses/GPL-3 "${_game}/LICENSE" SYMBOLIC)
+endif()

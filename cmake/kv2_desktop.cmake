@@ -45,36 +45,46 @@ install(CODE "
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kv2_entry}\")
 ")
 
-# The Debian package.
+# The Debian package (`make package` builds it with Debian's compiler and
+# linker flags in a folder of its own). The game keeps its folder, data files
+# beside the executable, as /usr/lib/games/kv2; the layout step adds
+# /usr/games/kvl2, the manual page, the changelog and the copyright file.
 set(CPACK_PACKAGE_NAME kv2)
-set(CPACK_PACKAGE_VENDOR "The KV2 developers")
+set(CPACK_PACKAGE_VENDOR "The Korvela 2 developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "backgammon against the computer, with a friend or over the network")
-set(CPACK_PACKAGE_CONTACT "The KV2 developers <maintainers@users.noreply.c-seed-3829d114.example>"
+set(CPACK_PACKAGE_CONTACT "The Korvela 2 developers <maintainers@users.noreply.c-seed-3829d114.example>"
   CACHE STRING "Maintainer of the Debian package")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_SET_DESTDIR ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /opt/kv2)
-set(CPACK_INSTALL_PREFIX /opt/kv2)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr/lib/games/kv2)
+set(CPACK_INSTALL_PREFIX /usr/lib/games/kv2)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library dependency names them: the X11 platform
-# plugin, and the Wayland one (without it Qt falls back to X11).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Qt loads its platform plugins at run time, so no library dependency names
+# them: the Wayland one (without it Qt falls back to X11) ...
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# ... and the X11 one, which Debian ships in qt6-qpa-plugins (libqt6gui6
+# recommends it as well). xdg-utils: the Website and Mail buttons open the
+# browser and the mail program through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, qt6-qpa-plugins, xdg-utils")
 # CPack puts the summary first and indents the rest; an empty line becomes " .".
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "KV2 is a backgammon game for one person against the computer, two people
-at one machine, or two people on two machines of a local network, with
-chat. It plays single games or matches, with the doubling cube and the
-Crawford and Jacoby rules. The computer has three levels, the strongest
-two small neural networks trained by self-play and rollouts.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvela 2 is a backgammon game for one person against the computer,
+two people at one machine, or two people on two machines of a local
+network, with chat. It plays single games or matches, with the doubling
+cube and the Crawford and Jacoby rules. The computer has three levels, the
+strongest two small neural networks trained by self-play and rollouts.
 
-The game and its data live in /opt/kv2; kvl2 on the PATH starts it.
-Settings, scores and the chat log are kept per user in ~/.local/share/kv2.")
+The game and its data live in /usr/lib/games/kv2; the command kvl2 starts
+it. Settings, scores and the chat log are kept per user in
+~/.local/share/kv2.")
+# Read by the layout step, which runs inside CPack.
+set(CPACK_KV2_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/kv2_deb_layout.cmake)
 include(CPack)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,23 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std
 // disk, given the permissions of the file it replaces (a new file gets the
 // usual 0666 less the umask), and renamed over path in one step. A failure
 // leaves the old file as it was and removes the temporary one. Returns false
-// on any failure.
-bool replaceFileContents(const std::string& path, const void* data, std::size_t size);
+// on any failure, with its errno value in *error when error is given.
+bool replaceFileContents(const std::string& path, const void* data, std::size_t size, int* error = nullptr);
+
+// The English text of an errno value ("No space left on device"), whatever
+// the desktop's language: it goes into the game's own English messages.
+std::string errorText(int error);
+
+// Whether a name in a folder is one replaceFileContents gives its temporary
+// file (target + "." + six letters or digits + ".tmp") for a target that
+// ownsTarget accepts.
+bool isLeftoverTemporaryName(const std::string& name, const std::function<bool(const std::string&)>& ownsTarget);
+
+// Removes the temporary files a write interrupted by a crash or a kill left
+// in folder: regular files (never links) whose names isLeftoverTemporaryName
+// accepts and that are at least minAgeSeconds old (a write in progress in
+// another running copy takes milliseconds). Returns how many went.
+int removeLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget,
+                              int minAgeSeconds);
 
 }  // namespace kv2

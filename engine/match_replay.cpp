@@ -1,5 +1,6 @@
 #include "engine/match_replay.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/candidates.h"
@@ -122,7 +123,8 @@ std::string GameReplayer::roll(const MatchAction& a)
 {
     const std::string text = actionText(a);
     if (doubler_ >= 0) return "\"" + text + "\" while a double waits for its answer";
-    if (dropper_ >= 0 || borneOffAll_ >= 0) return "\"" + text + "\" after the game was decided";
+    if (dropper_ >= 0 || borneOffAll_ >= 0 || resigner_ >= 0)
+        return "\"" + text + "\" after the game was decided";
     if (onTurn_ >= 0 && a.player != onTurn_)
         return "\"" + text + "\": it is " + playerName(record_, onTurn_) + "'s turn";
     if (a.dieA < 1 || a.dieA > 6 || a.dieB < 1 || a.dieB > 6) return "\"" + text + "\": dice must be 1 to 6";
@@ -158,7 +160,8 @@ std::string GameReplayer::cube(const MatchAction& a)
     if (a.kind == ActionKind::Double) {
         if (!record_.rules.cube) return "a double in a game without the cube";
         if (doubler_ >= 0) return "a double while another waits for its answer";
-        if (dropper_ >= 0 || borneOffAll_ >= 0) return "a double after the game was decided";
+        if (dropper_ >= 0 || borneOffAll_ >= 0 || resigner_ >= 0)
+            return "a double after the game was decided";
         if (onTurn_ < 0) return "a double before the first roll";
         if (a.player != onTurn_)
             return "a double by " + playerName(record_, a.player) + " on the other's turn";
@@ -196,38 +199,44 @@ std::string GameReplayer::win(const MatchAction& a)
         if (a.points != cube)
             return "a dropped double is worth " + std::to_string(cube) + ", not " + std::to_string(a.points);
         out_.end = ReplayedGame::End::Drop;
-    } else if (borneOffAll_ >= 0 || resigner_ >= 0) {
+    } else {
         if (borneOffAll_ >= 0 && borneOffAll_ != a.player)
             return who + " wins, but the other side has borne off";
         if (resigner_ >= 0 && resigner_ != loser) return who + " wins after resigning";
+        // What the position is worth: a single, gammon or backgammon by the
+        // match's scoring rules (by the most generous of them when the file
+        // does not say which).
         const Phase phase = phaseOf(pos_, loserSide);
         const int off = pos_.off(loserSide);
-        bool matches = false;
-        int expected = 0;
+        int worth = 0;
         if (record_.rules.scoringKnown) {
-            expected = gameResultType(off, phase, false, cube, record_.rules.scoring()) * cube;
-            matches = a.points == expected;
+            worth = gameResultType(off, phase, false, cube, record_.rules.scoring());
         } else {
-            for (int j = 0; j < 4 && !matches; ++j) {
+            for (int j = 0; j < 4; ++j) {
                 ScoringRules s;
                 s.jacoby = (j & 1) != 0;
                 s.backgammons = (j & 2) != 0;
-                expected = gameResultType(off, phase, false, cube, s) * cube;
-                matches = a.points == expected;
+                worth = std::max(worth, gameResultType(off, phase, false, cube, s));
             }
         }
-        if (!matches)
-            return "the game is worth " + std::to_string(expected) + (expected == 1 ? " point" : " points") +
-                   ", not " + std::to_string(a.points);
-        out_.end = borneOffAll_ >= 0 ? ReplayedGame::End::BearOff : ReplayedGame::End::Resign;
-    } else {
-        // Match files do not show a resignation: a game that ends before either
-        // side has borne off was given up by the loser, for one to three times
-        // the cube as the two agreed.
-        if (a.points != cube && a.points != 2 * cube && a.points != 3 * cube)
-            return "a resigned game is worth 1, 2 or 3 times the cube (" + std::to_string(cube) + "), not " +
-                   std::to_string(a.points);
-        out_.end = ReplayedGame::End::Resign;
+        auto pointsText = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
+        if (borneOffAll_ >= 0) {
+            const bool matches = record_.rules.scoringKnown
+                                     ? a.points == worth * cube
+                                     : a.points == cube || a.points == 2 * cube || a.points == 3 * cube;
+            if (!matches || a.points > worth * cube)
+                return "the game is worth " + pointsText(worth * cube) + ", not " + std::to_string(a.points);
+            out_.end = ReplayedGame::End::BearOff;
+        } else {
+            // A resignation, shown or not (match files do not show one): the
+            // game ends before either side has borne off. The game scores it
+            // as the position stands; other programs let the two agree on
+            // less, so anything from a single up to that counts.
+            if (a.points % cube != 0 || a.points > worth * cube)
+                return "the resigned game is worth at most " + pointsText(worth * cube) +
+                       " in whole cubes, not " + std::to_string(a.points);
+            out_.end = ReplayedGame::End::Resign;
+        }
     }
     out_.winner = a.player;
     out_.points = a.points;

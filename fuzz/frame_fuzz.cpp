@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the frame parser and to the stream reassembly.
-// Whatever arrives, the reader keeps at most one frame's worth of text, every
+// Whatever arrives, the reader keeps at most one frame's worth of text and a
+// bounded part of an open chat line, every
 // frame it hands out is one the encoder could have written, and frames that
 // were really sent come back intact however the stream is cut into reads.
 #include <cstdlib>
@@ -46,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::size_t len = 1 + (size > 0 ? data[cut++ % size] % 64 : 0);
         for (const Frame& f : reader.feed(input.substr(at, len))) checkFrame(f);
         check(reader.pendingSize() <= MaxFrameLength);
+        check(reader.chatSize() <= FrameReader::MaxChatKept);
         at += len;
     }
+    for (const Frame& f : reader.endChat()) check(f.kind == FrameKind::Chat && !f.chat.empty());
+    check(!reader.chatOpen() && reader.chatSize() == 0);
 
     // 3. Frames built from the input, sent as one stream and cut anywhere,
     //    come back exactly: none lost, none invented.

@@ -18,7 +18,7 @@ namespace kv2 {
 
 // addchatlog: appends `line` and a line break to programDir + "chat.txt".
 // Only a regular file (or none, which is created) is written: a pipe under
-// the name is left alone rather than waited on.
+// the name is left alone rather than waited on, and a link is not followed.
 void addchatlog(const std::string& programDir, const std::string& line);
 
 // A log this large takes no more received lines: years of typed chat stay

@@ -61,6 +61,10 @@ Connection::Connection(GameState& game, GameView& view, quint16 port, NetTiming 
     connect(server_, &QTcpServer::newConnection, this, &Connection::onNewConnection);
     connect(&dialogTimer_, &QTimer::timeout, this, &Connection::onTick);
     dialogTimer_.start(timing_.tickMs);
+    chatQuietTimer_.setSingleShot(true);
+    connect(&chatQuietTimer_, &QTimer::timeout, this, &Connection::endChat);
+    idleTimer_.setSingleShot(true);
+    connect(&idleTimer_, &QTimer::timeout, this, &Connection::onIdle);
 }
 
 Connection::~Connection()
@@ -251,6 +255,7 @@ void Connection::onNewConnection()
         if (observer_) observer_->setCallerAddress(callerAddress_);
         reader_.reset();
         netIsHost_ = true;  // before anything can read from it
+        idleTimer_.start(timing_.idleDropMs);
         enterConnected();
         waitWithEvents(timing_.acceptPauseMs);
         fx(Sound::IncomingCall);
@@ -322,6 +327,8 @@ void Connection::enterConnected()
 
 void Connection::enterDisconnected(bool wasConnected)
 {
+    // A line the peer sent just before it hung up is still shown and logged.
+    if (wasConnected) endChat();
     game_.netConnected = false;
     setStatus("Disconnected!");
     if (observer_) observer_->connectionDown();
@@ -336,6 +343,8 @@ void Connection::enterDisconnected(bool wasConnected)
     pendingCommands_.clear();
     pendingResponse_.reset();
     reader_.reset();
+    chatQuietTimer_.stop();
+    idleTimer_.stop();
     fx(Sound::NetError);
     if (wasConnected) emit connectedChanged(false);
 }
@@ -363,10 +372,36 @@ void Connection::onReadyRead(QTcpSocket* socket)
     const QByteArray data = socket->readAll();
     if (socket != activeSocket() || !game_.netConnected) return;
     std::vector<net::Frame> frames = reader_.feed(std::string_view(data.constData(), data.size()));
+    if (reader_.chatOpen())
+        chatQuietTimer_.start(timing_.chatQuietMs);
+    else
+        chatQuietTimer_.stop();
+    if (!frames.empty() && netIsHost_) idleTimer_.start(timing_.idleDropMs);
     rxBusy_ = true;
     for (net::Frame& f : frames) handleFrame(f);
     rxBusy_ = false;
     rxLamp_ = true;
+}
+
+void Connection::endChat()
+{
+    chatQuietTimer_.stop();
+    std::vector<net::Frame> frames = reader_.endChat();
+    if (frames.empty()) return;
+    if (netIsHost_) idleTimer_.start(timing_.idleDropMs);
+    for (net::Frame& f : frames) handleFrame(f);
+}
+
+void Connection::onIdle()
+{
+    if (!game_.netConnected || !netIsHost_) return;
+    // A game, a command being answered or one waiting for its answer keep
+    // the line: the caller is a player, and the waits have limits of their own.
+    if (game_.gameActive || game_.hourglass || suspended_ > 0 || !pendingCommands_.empty()) {
+        idleTimer_.start(timing_.idleDropMs);
+        return;
+    }
+    hangUp();
 }
 
 void Connection::handleFrame(net::Frame& frame)

@@ -6,7 +6,8 @@
 //
 // Invariants: at most one connection is in use; netIsHost selects the socket
 // that frames go out on; a second caller while a connection exists is closed
-// at once. Commands and the response are kept apart, so a command that
+// at once, and so is a caller that sends no valid frame for a minute while
+// no game runs. Commands and the response are kept apart, so a command that
 // arrives in the same read as the response awaited (the host's dice right
 // after its answer to the new game) does not erase it; commands wait in a
 // short queue and the timer starts one per tick.
@@ -47,6 +48,14 @@ struct NetTiming {
     int attempts = 3;         // about 60 s in all with 1000 ms ticks
     int acceptPauseMs = 200;  // after accepting a caller, before its sound
     int hangUpPauseMs = 0;    // "End": let the socket's own events settle
+    // A chat line has no end mark; a peer writes each line at once, so a
+    // line whose read ended without a frame after it is complete when this
+    // long passes without more bytes. Far above a split write's delay on any
+    // network, far below what a person notices.
+    int chatQuietMs = 200;
+    // The host drops a caller that sends no valid frame for this long while
+    // no game runs: a silent connection would otherwise hold the one slot.
+    int idleDropMs = 60000;
 };
 
 class Connection : public QObject, public ConnectionControl {
@@ -161,6 +170,10 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void handleFrame(net::Frame& frame);
     void receiveChat(const std::string& text);
+    // The peer paused inside a chat line: the line is complete.
+    void endChat();
+    // The host's idle caller check (idleTimer_ ran out).
+    void onIdle();
 
     void enterConnected();
     void enterDisconnected(bool wasConnected);
@@ -186,6 +199,8 @@ private:
     QPointer<QTcpSocket> caller_;
     QTimer dialogTimer_;
     net::FrameReader reader_;
+    QTimer chatQuietTimer_;
+    QTimer idleTimer_;
 
     bool netIsHost_ = false;
     std::string callerAddress_;

@@ -1,5 +1,7 @@
 #include "net/frame.h"
 
+#include <algorithm>
+
 namespace kv2::net {
 
 namespace {
@@ -24,19 +26,32 @@ bool isTagAt(std::string_view s, std::size_t i)
     return t == TagCommand || t == TagResponse || t == TagChat;
 }
 
+bool isFrameTagAt(std::string_view s, std::size_t i)
+{
+    std::string_view t = s.substr(i, TagLength);
+    return t == TagCommand || t == TagResponse;
+}
+
+bool isProperPrefixOf(std::string_view t, std::string_view tag)
+{
+    return !t.empty() && t.size() < TagLength && tag.substr(0, t.size()) == t;
+}
+
 // True when s[i..] is a proper, non-empty beginning of a kind tag (the rest
 // may still be on its way).
 bool isTagPrefixAt(std::string_view s, std::size_t i)
 {
     std::string_view t = s.substr(i);
-    if (t.empty() || t.size() >= TagLength) return false;
-    for (std::string_view tag : {TagCommand, TagResponse, TagChat})
-        if (tag.substr(0, t.size()) == t) return true;
-    return false;
+    return isProperPrefixOf(t, TagCommand) || isProperPrefixOf(t, TagResponse) || isProperPrefixOf(t, TagChat);
 }
 
-// A frame taken by its length field must end where the data ends or where the
-// next frame's tag begins; anything else means the length field lied.
+// The same for a command's or a response's tag only.
+bool isFrameTagPrefixAt(std::string_view s, std::size_t i)
+{
+    std::string_view t = s.substr(i);
+    return isProperPrefixOf(t, TagCommand) || isProperPrefixOf(t, TagResponse);
+}
+
 bool endsCleanly(std::string_view s, std::size_t end)
 {
     return end == s.size() || isTagAt(s, end) || isTagPrefixAt(s, end);
@@ -116,6 +131,30 @@ Frame parseFrame(std::string_view text)
     return f;
 }
 
+FrameReader::Scan FrameReader::frameAt(std::string_view s, std::size_t i)
+{
+    // The body is hex digits only, so it ends at the first other character.
+    std::size_t hexEnd = i + TagLength;
+    while (hexEnd < s.size() && hexEnd - i < MaxFrameLength && isHexDigit(s[hexEnd])) ++hexEnd;
+    const std::size_t digits = hexEnd - i - TagLength;
+    const bool atEnd = hexEnd == s.size();
+    if (digits < HeaderDigits) return {atEnd ? ScanResult::Partial : ScanResult::NoFrame, 0};
+    const std::size_t total = hexByte(s[i + 8], s[i + 9]);
+    if (total < MinFrameLength || total > MaxFrameLength) return {ScanResult::NoFrame, 0};
+    if (i + total > hexEnd) return {atEnd ? ScanResult::Partial : ScanResult::NoFrame, 0};
+    // A frame taken by its length field must end where the data ends or where
+    // the next frame's tag begins; anything else means the length field lied.
+    if (parseFrame(s.substr(i, total)).kind == FrameKind::None || !endsCleanly(s, i + total))
+        return {ScanResult::NoFrame, 0};
+    return {ScanResult::Complete, total};
+}
+
+void FrameReader::keepChat(std::string_view text)
+{
+    const std::size_t room = MaxChatKept - std::min(MaxChatKept, chat_.size());
+    chat_.append(text.data(), std::min(room, text.size()));
+}
+
 std::vector<Frame> FrameReader::feed(std::string_view read)
 {
     std::string buffer = std::move(pending_);
@@ -126,6 +165,30 @@ std::vector<Frame> FrameReader::feed(std::string_view read)
 
     std::size_t i = 0;
     while (i < s.size()) {
+        if (chatOpen_) {
+            // The line goes on until a command or response begins. Text that
+            // may still turn into one is kept back until it is known.
+            std::size_t k = i;
+            bool frameFollows = false;
+            for (; k < s.size(); ++k) {
+                if (isFrameTagPrefixAt(s, k)) break;
+                if (!isFrameTagAt(s, k)) continue;
+                const Scan scan = frameAt(s, k);
+                if (scan.result == ScanResult::NoFrame) continue;
+                frameFollows = scan.result == ScanResult::Complete;
+                break;
+            }
+            keepChat(s.substr(i, k - i));
+            if (k == s.size()) return frames;
+            if (!frameFollows) {
+                pending_ = std::string(s.substr(k));  // a frame's beginning, at most one frame long
+                return frames;
+            }
+            closeChat(frames);
+            i = k;
+            continue;
+        }
+
         // Skip to the next kind tag; what lies before it is noise.
         std::size_t tag = i;
         while (tag < s.size() && !isTagAt(s, tag)) ++tag;
@@ -142,48 +205,19 @@ std::vector<Frame> FrameReader::feed(std::string_view read)
         i = tag;
 
         if (s.substr(i, TagLength) == TagChat) {
-            if (i + TagLength == s.size()) {
-                // The tag alone: the line itself has not arrived yet.
-                pending_ = std::string(s.substr(i));
-                return frames;
-            }
-            Frame f;
-            f.kind = FrameKind::Chat;
-            f.chat = std::string(s.substr(i + TagLength));
-            frames.push_back(std::move(f));
-            return frames;
-        }
-
-        // A command or response: its body is hex digits only.
-        std::size_t hexEnd = i + TagLength;
-        while (hexEnd < s.size() && hexEnd - i < MaxFrameLength && isHexDigit(s[hexEnd])) ++hexEnd;
-        const std::size_t digits = hexEnd - i - TagLength;
-        const bool atEnd = hexEnd == s.size();
-        if (digits < HeaderDigits) {
-            if (atEnd) {
-                pending_ = std::string(s.substr(i));
-                return frames;
-            }
-            i += TagLength;  // broken header
-            continue;
-        }
-        const std::size_t total = hexByte(s[i + 8], s[i + 9]);
-        if (total < MinFrameLength || total > MaxFrameLength) {
+            chatOpen_ = true;
+            chat_.clear();
             i += TagLength;
             continue;
         }
-        if (i + total > hexEnd) {
-            if (atEnd) {
-                pending_ = std::string(s.substr(i));  // shorter than total <= 250
-                return frames;
-            }
-            i += TagLength;  // cut short by something that is not a digit
-            continue;
-        }
-        Frame f = parseFrame(s.substr(i, total));
-        if (f.kind != FrameKind::None && endsCleanly(s, i + total)) {
-            frames.push_back(std::move(f));
-            i += total;
+
+        const Scan scan = frameAt(s, i);
+        if (scan.result == ScanResult::Complete) {
+            frames.push_back(parseFrame(s.substr(i, scan.length)));
+            i += scan.length;
+        } else if (scan.result == ScanResult::Partial) {
+            pending_ = std::string(s.substr(i));  // shorter than a frame's 250 characters
+            return frames;
         } else {
             // Search again from just after this tag: the frame may have run
             // into the first character of the next one.
@@ -191,6 +225,35 @@ std::vector<Frame> FrameReader::feed(std::string_view read)
         }
     }
     return frames;
+}
+
+void FrameReader::closeChat(std::vector<Frame>& frames)
+{
+    chatOpen_ = false;
+    if (chat_.empty()) return;  // the tag alone carries no line
+    Frame f;
+    f.kind = FrameKind::Chat;
+    f.chat = std::move(chat_);
+    chat_.clear();
+    frames.push_back(std::move(f));
+}
+
+std::vector<Frame> FrameReader::endChat()
+{
+    std::vector<Frame> frames;
+    if (!chatOpen_) return frames;
+    // What was held back as a possible frame was the line's own text.
+    keepChat(pending_);
+    pending_.clear();
+    closeChat(frames);
+    return frames;
+}
+
+void FrameReader::reset()
+{
+    pending_.clear();
+    chat_.clear();
+    chatOpen_ = false;
 }
 
 }  // namespace kv2::net

@@ -6,7 +6,7 @@
 //   KK       key 1..255; every payload byte is sent XOR this key
 //   CC       XOR of the payload bytes before mixing
 //   LL       total frame length in characters, 10 + 2n, n = 1..120 payload bytes
-//   chat     := "chat" text          (no length: runs to the end of the read)
+//   chat     := "chat" text          (no length: runs until a frame begins or the peer pauses)
 // Payload byte 0 is the command or response code (codes.h). The encoder writes
 // upper-case digits; the parser accepts either case.
 #pragma once
@@ -53,22 +53,48 @@ Frame parseFrame(std::string_view text);
 
 // Reassembles frames from the reads of a byte stream. A read may hold several
 // frames or end inside one: frames are split by their length fields and a
-// partial frame is kept until the rest arrives. A chat line runs to the end of
-// the read it starts in. Malformed data is skipped up to the next kind tag;
+// partial frame is kept until the rest arrives. A chat line has no length: it
+// runs until a well-formed command or response begins, whatever the reads,
+// and otherwise until the peer pauses, which the owner of the stream sees
+// and reports with endChat (a peer sends each line in one write, so a pause
+// ends it). Malformed data is skipped up to the next kind tag;
 // because a frame body consists of hex digits only, no tag can hide inside a
 // body, so one bad frame never swallows the good frame after it.
-// Invariant: the kept remainder is never longer than MaxFrameLength.
+// Invariant: the kept remainder is never longer than MaxFrameLength and an
+// open chat line never keeps more than MaxChatKept characters.
 class FrameReader {
 public:
+    // The part of a chat line that is kept: far more than a person can type,
+    // so cleaning out control characters still leaves a whole line.
+    static constexpr std::size_t MaxChatKept = 1024;
+
     // Appends one read and returns the frames completed by it, in order. A
     // frame that fails parseFrame is dropped silently.
     std::vector<Frame> feed(std::string_view read);
-    // Forgets a kept partial frame (a new connection starts clean).
-    void reset() { pending_.clear(); }
+    // A chat line has begun and no frame has ended it yet.
+    bool chatOpen() const { return chatOpen_; }
+    // The peer paused: the open chat line (if it holds any text) is complete.
+    std::vector<Frame> endChat();
+    // Forgets a kept partial frame and an open chat line (a new connection starts clean).
+    void reset();
     std::size_t pendingSize() const { return pending_.size(); }
+    std::size_t chatSize() const { return chat_.size(); }
 
 private:
+    enum class ScanResult { NoFrame, Partial, Complete };
+    struct Scan {
+        ScanResult result;
+        std::size_t length;  // of a complete frame
+    };
+    // What starts at s[i], which holds a "cmnd" or "resp" tag: a whole
+    // well-formed frame, the beginning of one cut off by the end of s, or neither.
+    static Scan frameAt(std::string_view s, std::size_t i);
+    void keepChat(std::string_view text);
+    void closeChat(std::vector<Frame>& frames);
+
     std::string pending_;
+    std::string chat_;
+    bool chatOpen_ = false;
 };
 
 }  // namespace kv2::net

@@ -173,7 +173,9 @@ void NetGame::netgameclient()
 uint8_t NetGame::startnetgame()
 {
     if (game_.hourglass || game_.busy || game_.secondaryWindowOpen) return 0;
-    if (game_.gameActive && !game_.resignGame()) return 0;
+    // A caller of ours ends its game before inviting again; an invitation in
+    // the middle of one comes from a peer that would have this side resign.
+    if (game_.gameActive) return 0;
     if (!game_.optHumanOpponent || game_.optLocal || !game_.netConnected) return 0;
     const bool yes = game_.mesaj(KindQuestion, "Play with " + inviterName_,
                                  "[" + connection_.callerAddress() + "] ?", true);
@@ -209,6 +211,12 @@ void NetGame::processCommand(const Frame& command)
 {
     if (command.payload.empty()) return;
     const std::vector<uint8_t>& p = command.payload;
+    if (boardShown_ && !boardShown_()) {
+        // Start-up (or the farewell): the name costs nothing and lets the
+        // caller hear "busy" instead of a communication error.
+        if (p[0] == CmdInvite && connection_.isHost()) connection_.transmitraspuns(RespBusy);
+        if (p[0] != CmdName) return;
+    }
     switch (p[0]) {
         case CmdInvite: {
             if (!connection_.isHost()) return;

@@ -11,10 +11,13 @@
 // rules demand it), and a new game needs an invitation this side accepted.
 // Anything out of turn is ignored without an answer; a move or dice that
 // break the rules end the game unscored through the communication error.
+// An invitation is answered busy while a game runs (a peer of ours resigns
+// before it invites again) and while the board is not shown yet.
 #pragma once
 
 #include <QMetaObject>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,12 @@ public:
     // processCommand: carries out one command of the peer (started by the
     // connection's dialog timer).
     void processCommand(const net::Frame& command);
+
+    // Whether the player can see and answer the board now (it is shown). Until
+    // then an invitation is answered busy and no other command is acted on,
+    // so nothing waits on a board nobody sees. Without a check the board
+    // counts as shown.
+    void setBoardShown(std::function<bool()> shown) { boardShown_ = std::move(shown); }
 
     // The network steps of EXIT; false when the player stopped the exit.
     // Leaves the dialog timer suspended when it returns true.
@@ -81,6 +90,7 @@ private:
     unsigned gameSerial_ = 0;  // tells a scheduled first roll whether its game still runs
     bool gameLostInWait_ = false;
     QMetaObject::Connection connectedLink_;
+    std::function<bool()> boardShown_;
 };
 
 }  // namespace kv2

@@ -2,20 +2,26 @@
 # The game as a desktop application, checked from outside on a built tree:
 #  1. the desktop entry and the metainfo pass desktop-file-validate and
 #     appstreamcli as `cmake --install` lays them out, and files.txt lists them;
-#  2. `cpack -G DEB` makes a package holding the game, the launcher, the entry,
-#     the icons and the metainfo (validated again from the package), with
-#     library dependencies and without the folder uninstaller;
-#  3. under a virtual display, an ordinary user (nobody) plays from a
-#     read-only installed folder: COLOR, EXIT, start again, EXIT; the setting
-#     is kept in ~/.local/share/kv2 and the folder is left untouched;
+#  2. `make package` builds the Debian package (in build-deb beside the
+#     sources, or $KV2_PKGBUILD): the game's folder /usr/lib/games/kv2, the
+#     command /usr/games/kvl2, the entry, the icons and the metainfo (validated
+#     again from the package), the manual page, changelog and copyright;
+#     library dependencies, stripped and hardened binaries, no folder
+#     uninstaller; lintian reports no error and no warning;
+#  3. under a virtual display, an ordinary user (nobody) plays from the
+#     package's files, read-only, started as /usr/games/kvl2: COLOR, EXIT,
+#     start again, EXIT; the setting is kept in ~/.local/share/kv2 and the
+#     folder is left untouched;
 #  4. the same from a folder the user can write: kv2.ini lands beside the game
 #     with exactly the bytes it always had, and no per-user folder appears;
 #  5. the desktop scaled to 200 % on a 1920x1080 screen: the game starts
 #     (at the largest scale that fits) instead of refusing the screen.
-# Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream.
+# Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream,
+# lintian.
 #   scripts/desktop-check.sh [build folder]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
+sources=$(cd "$(dirname "$0")/.." && pwd)
 id=invalid.kv2.kv2
 work=$(mktemp -d /tmp/kv2-desktop.XXXXXX)
 chmod 755 "$work"
@@ -44,11 +50,14 @@ done
 pass "desktop entry and metainfo validate as installed; files.txt lists them"
 
 # --- 2. the Debian package -------------------------------------------------
-rm -f "$build"/kv2_*.deb
-(cd "$build" && cpack -G DEB >/dev/null) || fail "cpack -G DEB"
-deb=$(ls "$build"/kv2_*.deb)
+pkgbuild=${KV2_PKGBUILD:-$sources/build-deb}
+make -C "$sources" package PKGBUILD="$pkgbuild" >"$work/package.log" 2>&1 ||
+  fail "make package: $(tail -20 "$work/package.log")"
+deb=$(ls "$pkgbuild"/kv2_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/deb.list"
-for f in ./opt/kv2/kvl2 ./opt/kv2/nn1.bin ./opt/kv2/help.htm ./usr/bin/kvl2 \
+game_dir=./usr/lib/games/kv2
+for f in $game_dir/kvl2 $game_dir/nn1.bin $game_dir/nn2.bin $game_dir/help.htm $game_dir/README.md \
+  ./usr/games/kvl2 ./usr/share/man/man6/kvl2.6.gz ./usr/share/doc/kv2/changelog.Debian.gz \
   "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/doc/kv2/copyright; do
   grep -qxF "$f" "$work/deb.list" || fail "the package lacks $f"
@@ -56,13 +65,38 @@ done
 for size in 16 22 24 32 48 64 128 256; do
   grep -qxF "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png" "$work/deb.list" || fail "no ${size}px icon"
 done
-! grep -qE '^\./opt/kv2/(files\.txt|uninstall)$' "$work/deb.list" || fail "the package holds the folder uninstaller"
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+! grep -qE "^$game_dir/(files\.txt|uninstall)\$" "$work/deb.list" || fail "the package holds the folder uninstaller"
+! grep -q '^\./opt' "$work/deb.list" || fail "the package still installs into /opt"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || fail "no library dependencies: $depends"
+! grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "Depends names qt6-qpa-plugins: $depends"
+grep -q 'xdg-utils' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "xdg-utils is not recommended"
 dpkg-deb -x "$deb" "$work/deb"
-[ "$(readlink "$work/deb/usr/bin/kvl2")" = /opt/kv2/kvl2 ] || fail "the launcher does not lead to /opt/kv2/kvl2"
+[ "$(readlink "$work/deb/usr/games/kvl2")" = ../lib/games/kv2/kvl2 ] || fail "/usr/games/kvl2 does not lead to the game"
 desktop-file-validate "$work/deb/usr/share/applications/$id.desktop" || fail "packaged desktop-file-validate"
 appstreamcli validate --no-net "$work/deb/usr/share/metainfo/$id.metainfo.xml" || fail "packaged appstreamcli"
-pass "$(basename "$deb"): $(wc -l <"$work/deb.list") entries; Depends: $(dpkg-deb -f "$deb" Depends | cut -c1-60)..."
+grep -qx 'Name=Korvela 2' "$work/deb/usr/share/applications/$id.desktop" || fail "the menu entry is not named Korvela 2"
+[ "$(head -1 "$work/deb/usr/share/doc/kv2/copyright")" = \
+  'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] || fail "copyright is not machine-readable"
+# Stripped, and built with Debian's hardening: relro, bound now, stack
+# protector, fortified calls. lintian reports only relro as a warning.
+exe="$work/deb/usr/lib/games/kv2/kvl2"
+[[ "$(file -b "$exe")" == *", stripped"* ]] || fail "kvl2 is not stripped: $(file -b "$exe")"
+# (Read into variables first: grep -q ending a pipe early fails it under pipefail.)
+headers=$(readelf -lW "$exe")
+dynamic=$(readelf -dW "$exe")
+symbols=$(readelf --dyn-syms -W "$exe")
+grep -q GNU_RELRO <<<"$headers" || fail "kvl2 has no relro segment"
+grep -qE 'BIND_NOW|FLAGS.*NOW' <<<"$dynamic" || fail "kvl2 is not bound now"
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "kvl2 has no stack protector"
+grep -qE ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "kvl2 calls no fortified function"
+# Both lintian's status and its lines: a warning fails the check, and so does
+# a lintian that could not read the package.
+status=0
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+cat "$work/lintian.txt"
+[ "$status" = 0 ] && ! grep -qE '^[EW]: ' "$work/lintian.txt" || fail "lintian (status $status) reports errors or warnings"
+pass "$(basename "$deb"): $(wc -l <"$work/deb.list") entries, hardened and stripped, lintian: no error or warning; Depends: $(cut -c1-60 <<<"$depends")..."
 
 # --- 3..5. the game under a virtual display --------------------------------
 # The board is 800x600, centred on the screen; the coordinates below are
@@ -137,15 +171,15 @@ session() { # folder colour(yes|no)
 
 start_display 1024x768x24
 
-# 3. A read-only installation.
-cmake --install "$build" --prefix "$work/readonly" >/dev/null
+# 3. A read-only installation: the package's files, started as /usr/games/kvl2.
+cp -a "$work/deb" "$work/readonly"
 chmod -R a-w,a+rX "$work/readonly"
 before=$(cd "$work/readonly" && find . -printf '%p %s %T@\n' | sort)
-session "$work/readonly" yes
+session "$work/readonly/usr/games" yes
 ini="$home/.local/share/kv2/kv2.ini"
 [ -f "$ini" ] || fail "no settings in the user's folder: $(find "$home" -type f)"
 [ "$(od -An -tu1 -j2 -N1 "$ini" | tr -d ' ')" = 2 ] || fail "COLOR was not saved"
-session "$work/readonly" no
+session "$work/readonly/usr/games" no
 [ "$(od -An -tu1 -j2 -N1 "$ini" | tr -d ' ')" = 2 ] || fail "the second run did not find the saved COLOR"
 [ "$(stat -c %U "$ini")" = nobody ] || fail "kv2.ini is not the user's"
 after=$(cd "$work/readonly" && find . -printf '%p %s %T@\n' | sort)

@@ -13,6 +13,9 @@ packages=(
   # virtual display (scripts/desktop-check.sh).
   desktop-file-utils appstream file dpkg-dev
   xvfb xauth xdotool python3
+  # Debian's own judgement of the package `make package` builds
+  # (scripts/desktop-check.sh fails on any error or warning it reports).
+  lintian
 )
 
 missing=()

@@ -43,7 +43,7 @@ std::string columnText(const MatchAction& a)
     return a.kind == ActionKind::Roll ? actionText(a) : " " + actionText(a);
 }
 
-void writeGame(std::string& out, const MatchRecord& r, const GameRecord& g, const std::string names[2])
+void writeGame(std::string& out, const GameRecord& g, const std::string names[2])
 {
     char buf[32];
     out += " Game " + std::to_string(g.number) + "\n";
@@ -83,7 +83,6 @@ void writeGame(std::string& out, const MatchRecord& r, const GameRecord& g, cons
         }
     }
     flush();
-    (void)r;
 }
 
 // --- Reading ---
@@ -386,6 +385,10 @@ std::string MatParser::actions(const std::string& line, std::size_t from, bool n
             if (i + 1 < toks.size() &&
                 (lower(toks[i + 1].text) == "point" || lower(toks[i + 1].text) == "points"))
                 ++i;
+            // Some programs end the last game with "Wins 3 points and the match".
+            if (i + 3 < toks.size() && lower(toks[i + 1].text) == "and" && lower(toks[i + 2].text) == "the" &&
+                lower(toks[i + 3].text) == "match")
+                i += 3;
             current = nullptr;
         } else if (current != nullptr && current->kind == ActionKind::Roll &&
                    t.text.find('/') != std::string::npos) {
@@ -521,7 +524,7 @@ std::string formatMatFile(const MatchRecord& r)
     for (const GameRecord& g : r.games) {
         if (g.fromPosition) continue;
         out += "\n";
-        writeGame(out, r, g, names);
+        writeGame(out, g, names);
     }
     return out;
 }

@@ -9,7 +9,7 @@
 //    Master : 0                     level3 : 0        left name and score in 31 characters
 //     1)                             52: 13/8 24/23*  "%3d) ", left action in 27 characters
 //     2) 53:                          Doubles => 2     and a space, then the right one
-//     3)  Takes                      64: 25/21 6/0
+//     3)  Takes                      64: 24/18 13/9
 //                                     Wins 2 points   unnumbered, in the winner's column
 //
 // Steps are in the mover's own numbering (25 the bar, 0 off), "*" after a

@@ -1,5 +1,7 @@
 #include "storage/save_load.h"
 
+#include "engine/file_access.h"
+
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
 
@@ -16,9 +18,9 @@ bool loadAllowed(const Game& game)
     return !game.hourglass && !game.networkGame() && !game.busy && !game.secondaryWindowOpen;
 }
 
-bool savegame(const Game& game, const std::string& path)
+bool savegame(const Game& game, const std::string& path, int* error)
 {
-    return writeSavedGame(savedGameOf(game), path);
+    return writeSavedGame(savedGameOf(game), path, error);
 }
 
 bool loadgame(Game& game, const std::string& path)
@@ -35,12 +37,17 @@ bool loadgame(Game& game, const std::string& path)
     return true;
 }
 
-bool saveCommand(const Game& game, const ChooseFile& chooseSaveFile)
+bool saveCommand(Game& game, const ChooseFile& chooseSaveFile)
 {
     if (!saveAllowed(game)) return false;
     const std::optional<std::string> path = chooseSaveFile();
     if (!path) return false;
-    return savegame(game, *path);
+    int error = 0;
+    if (savegame(game, *path, &error)) return true;
+    // The old file, if there was one, is still whole; the player must know
+    // the game is not in it.
+    game.mesaj(KindWarning, "Could not save the game:", errorText(error), false);
+    return false;
 }
 
 bool loadCommand(Game& game, const ChooseFile& chooseOpenFile, const std::function<void()>& writeSettings)

@@ -26,8 +26,9 @@ bool saveAllowed(const Game& game);
 bool loadAllowed(const Game& game);
 
 // savegame: writes the turn start, the side to move and optCube to path.
-// Returns false when the file could not be written.
-bool savegame(const Game& game, const std::string& path);
+// Returns false when the file could not be written (its errno value in
+// *error when error is given).
+bool savegame(const Game& game, const std::string& path, int* error = nullptr);
 
 // loadgame: reads path. A file that is not a saved game (wrong size, or not a
 // legal turn start) is refused with "This file is not" / "a saved game!" and
@@ -37,8 +38,10 @@ bool savegame(const Game& game, const std::string& path);
 // the file and the game is active. Returns true when the game was loaded.
 bool loadgame(Game& game, const std::string& path);
 
-// SAVE: the guard, the save dialog, savegame. True when a file was written.
-bool saveCommand(const Game& game, const ChooseFile& chooseSaveFile);
+// SAVE: the guard, the save dialog, savegame. True when a file was written;
+// a file that could not be written is told ("Could not save the game:" and
+// the reason).
+bool saveCommand(Game& game, const ChooseFile& chooseSaveFile);
 
 // LOAD: the guard, resignation of a game in progress, the open dialog,
 // loadgame, then the rest of the load: the history file is deleted, the

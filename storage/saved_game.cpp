@@ -122,10 +122,10 @@ std::optional<SavedGame> decodeSavedGame(const uint8_t* data, std::size_t size)
     return g;
 }
 
-bool writeSavedGame(const SavedGame& g, const std::string& path)
+bool writeSavedGame(const SavedGame& g, const std::string& path, int* error)
 {
     const auto bytes = encodeSavedGame(g);
-    return writeFileReplacing(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return writeFileReplacing(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
 }
 
 std::optional<SavedGame> readSavedGame(const std::string& path)

@@ -60,7 +60,7 @@ std::optional<SavedGame> decodeSavedGame(const uint8_t* data, std::size_t size);
 
 // Writes the 58 bytes to path; an existing file is replaced only by a
 // complete new one. Returns false when the file could not be written.
-bool writeSavedGame(const SavedGame& g, const std::string& path);
+bool writeSavedGame(const SavedGame& g, const std::string& path, int* error = nullptr);
 
 // Reads and checks a saved game; nullopt when the file cannot be read or is
 // not a saved game.

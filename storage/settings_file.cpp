@@ -205,15 +205,14 @@ void loadSettings(Settings& s, const std::string& programDir, const std::string&
 }
 
 bool saveopt(Settings& s, const std::optional<std::string>& nameField,
-             const std::optional<std::string>& addressField)
+             const std::optional<std::string>& addressField, int* error)
 {
     if (nameField) s.playerName = *nameField;
     if (addressField) s.peerAddress = *addressField;
-    const bool saved = writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s));
+    if (!writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s), error)) return false;
     const std::string more = encodeMoreSettings(s);
-    const bool savedMore =
-        writeFileReplacing(s.userFilesDir() + kMoreSettingsFileName, std::vector<uint8_t>(more.begin(), more.end()));
-    return saved && savedMore;
+    return writeFileReplacing(s.userFilesDir() + kMoreSettingsFileName, std::vector<uint8_t>(more.begin(), more.end()),
+                              error);
 }
 
 }  // namespace kv2

@@ -60,8 +60,9 @@ void loadSettings(Settings& s, const std::string& programDir, const std::string&
 // are first taken from the settings dialog's two fields when the caller
 // passes them (until the dialog exists, the variables themselves are written).
 // The old file is replaced only by a complete new one. Returns false when
-// either file could not be written; the program carries on either way.
+// either file could not be written (with its errno value in *error when
+// error is given); the program carries on either way.
 bool saveopt(Settings& s, const std::optional<std::string>& nameField = std::nullopt,
-             const std::optional<std::string>& addressField = std::nullopt);
+             const std::optional<std::string>& addressField = std::nullopt, int* error = nullptr);
 
 }  // namespace kv2

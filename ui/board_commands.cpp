@@ -33,11 +33,14 @@ BoardCommands::BoardCommands(BoardView& view, MenuPanel& menu, const BoardConfig
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(config.clockIntervalMs);
     connect(clockTimer_, &QTimer::timeout, this, &BoardCommands::clockTick);
-    // Holding the button on a prompt holds its countdown (not in a network game).
+    // Holding the button on a prompt holds the clocks with its countdown (not
+    // in a network game); a clock that has not started yet stays off.
     connect(&view_, &BoardView::promptPressed, this, [this] {
         if (!state().netConnected) clockTimer_->stop();
     });
-    connect(&view_, &BoardView::promptReleased, this, [this] { clockTimer_->start(); });
+    connect(&view_, &BoardView::promptReleased, this, [this] {
+        if (clockStarted_) clockTimer_->start();
+    });
 }
 
 void BoardCommands::formKeyPress(QChar key)
@@ -106,7 +109,6 @@ void BoardCommands::clockTick()
         });
         return;
     }
-    view_.advancePromptCountdown();
     if (!pointNumbersShownOnce_ && state().clockTicks >= 161 && state().clockTicks <= 167) {
         pointNumbersShownOnce_ = true;
         view_.setPointNumbersVisible(state().optBarNumbers);

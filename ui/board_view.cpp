@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "engine/game.h"
 #include "net/event_wait.h"
@@ -108,8 +109,15 @@ BoardView::BoardView(const Config& config)
         panel_->hideCountdown();
         processEvents();
     });
-    // pauza / inchid: holding the button on a prompt holds its countdown.
-    connect(panel_, &MessagePanel::pressed, this, &BoardView::promptPressed);
+    promptTimer_ = new QTimer(this);
+    promptTimer_->setInterval(config.clockIntervalMs);
+    connect(promptTimer_, &QTimer::timeout, panel_, &MessagePanel::advanceCountdown);
+    // pauza / inchid: holding the button on a prompt holds its countdown,
+    // except in a network game, where the peer's wait must not be stretched.
+    connect(panel_, &MessagePanel::pressed, this, [this] {
+        if (!state_->netConnected) promptTimer_->stop();
+        emit promptPressed();
+    });
     connect(panel_, &MessagePanel::released, this, [this] {
         // Only a plain message closes on a click; a question waits for its
         // answer, even when the click comes while its buttons are not out yet.
@@ -117,6 +125,7 @@ BoardView::BoardView(const Config& config)
             promptClosed_ = true;
             panel_->hideCountdown();
         }
+        if (panel_->countdownVisible()) promptTimer_->start();
         emit promptReleased();
     });
 
@@ -430,11 +439,6 @@ void BoardView::clearPipLabels()
     pipBlack_.clear(), pipWhite_.clear();
 }
 
-void BoardView::advancePromptCountdown()
-{
-    panel_->advanceCountdown();
-}
-
 QString BoardView::pointNumberText(int t) const
 {
     const int p = state_->triangleOfPoint[t];
@@ -627,7 +631,10 @@ bool BoardView::mesaj(const Message& m)
     panel_->showButtons(m.ask);
     // An answer or a click that came while the panel was opening stands: the
     // countdown is not brought back for it.
-    if (!promptClosed_) panel_->showCountdown();
+    if (!promptClosed_) {
+        panel_->showCountdown();
+        promptTimer_->start();
+    }
     processEvents();
     do {
         delay(20);
@@ -635,6 +642,7 @@ bool BoardView::mesaj(const Message& m)
     } while (!promptClosed_ && panel_->countdownVisible() && panel_->countdown() < m.duration);
     const bool yes = state_->promptAnswer == 1;
     const bool timedOut = !promptClosed_ && panel_->countdown() >= m.duration;
+    promptTimer_->stop();
     panel_->hideAll();
     if (timedOut) promptTimedOut_.start();  // before the press waiting in the queue is delivered
     processEvents();

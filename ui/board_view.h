@@ -22,6 +22,7 @@
 #include "engine/game_view.h"
 
 class QPushButton;
+class QTimer;
 
 namespace kv2 {
 
@@ -32,7 +33,7 @@ class Sounds;
 
 // Real durations in the program; tests shorten the clock and scale the waits.
 struct BoardConfig {
-    int clockIntervalMs = 107;
+    int clockIntervalMs = 107;  // also one step of a prompt's countdown
     int menuSlideIntervalMs = 15;
     int menuHideIntervalMs = 1000;
     double timeScale = 1.0;     // every delay(ms) waits ms * timeScale
@@ -76,8 +77,6 @@ public:
     void hideHintDots();
     void clearBorneOffLabels();
     void clearPipLabels();
-    // The prompt's countdown (the clock timer advances it).
-    void advancePromptCountdown();
 
     // Test and tool access to what is shown.
     enum class ElementKind { None, WhiteSprite, BlackSprite, Marker, Die, Cube, Lamp };
@@ -193,6 +192,9 @@ private:
     bool promptClosed_ = false;  // the open message was answered or clicked away
     bool promptAsks_ = false;    // the open message is a question
     QElapsedTimer promptTimedOut_;  // since the last prompt closed by its countdown
+    // Steps the open prompt's countdown. It is the prompt's own, so a prompt
+    // closes in time whether or not the board's clock runs yet.
+    QTimer* promptTimer_ = nullptr;
     QString pipBlack_, pipWhite_, barWhite_, barBlack_, offBlack_, offWhite_;
     QPoint lastMouse_{-1, -1};
     int slideFrames_ = 0;

@@ -20,10 +20,12 @@ constexpr int ReceiveLamp = 2;
 
 }  // namespace
 
-NetworkServices::NetworkServices(Game& game, BoardWindow& board) : board_(board)
+NetworkServices::NetworkServices(Game& game, BoardWindow& board, const NetworkSetup& setup) : board_(board)
 {
-    connection_ = std::make_unique<Connection>(game, board);
+    connection_ = std::make_unique<Connection>(game, board, setup.port, setup.timing, setup.listenAddress);
     netGame_ = std::make_unique<NetGame>(game, *connection_);
+    // The listening socket opens during start-up, long before the board shows.
+    netGame_->setBoardShown([&board] { return board.isVisible() && board.commands().clockStarted(); });
     chatLines_ = new ChatLines(board, game, *connection_);
 
     BoardWindow* b = &board;

@@ -10,19 +10,30 @@
 #include <memory>
 #include <string>
 
+#include <QHostAddress>
+
+#include "net/connection.h"
 #include "ui/chat_lines.h"
 
 namespace kv2 {
 
 class BoardWindow;
-class Connection;
 class Game;
 class NetGame;
 struct SecondaryWindows;
 
+// Where the program listens and how long its network waits last: port 6317 on
+// every interface with the real waits; tests use a free port on 127.0.0.1
+// and short waits.
+struct NetworkSetup {
+    quint16 port = Connection::DefaultPort;
+    QHostAddress listenAddress = QHostAddress(QHostAddress::Any);
+    NetTiming timing;
+};
+
 class NetworkServices {
 public:
-    NetworkServices(Game& game, BoardWindow& board);
+    NetworkServices(Game& game, BoardWindow& board, const NetworkSetup& setup = NetworkSetup());
     ~NetworkServices();
 
     Connection& connection() const { return *connection_; }

@@ -612,7 +612,6 @@ void SettingsDialog::closeDialog()
     if (closing_) return;  // the steps below process events; one close at a time
     closing_ = true;
     hide();
-    saveopt(game_, nameFieldText(), addressFieldText());
     if (mainWindow_) {
         mainWindow_->setEnabled(true);
         mainWindow_->update();
@@ -622,6 +621,10 @@ void SettingsDialog::closeDialog()
         mainWindow_->setFocus();
     }
     if (applyDisplay_) applyDisplay_(game_.optSkinModern != skinAtShowing_);
+    if (saveSettings_)
+        saveSettings_();
+    else
+        saveopt(game_, nameFieldText(), addressFieldText());
     closing_ = false;
 }
 

@@ -40,9 +40,13 @@ public:
     // vizibile: applies the display options to the board after CLOSE; the
     // argument says whether the skin differs from the one at showing.
     void setApplyDisplay(std::function<void(bool skinChanged)> apply) { applyDisplay_ = std::move(apply); }
+    // The program's settings writer (saveopt with the fields, and the
+    // player told when it fails); without one, CLOSE calls saveopt itself.
+    void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
 
-    // The closing steps of CLOSE and of a close request: hide, saveopt,
-    // enable the main window, vizibile.
+    // The closing steps of CLOSE and of a close request: hide, enable the
+    // main window, vizibile, saveopt (last, so that a message about a failed
+    // write shows on a board that takes the click).
     void closeDialog();
 
     // The texts of the name and call fields, as the settings file stores them
@@ -77,6 +81,7 @@ private:
     ConnectionControl& connection_;
     QWidget* mainWindow_ = nullptr;
     std::function<void(bool)> applyDisplay_;
+    std::function<void()> saveSettings_;
     QPixmap background_;
     bool skinAtShowing_ = false;
     bool closing_ = false;

@@ -2,17 +2,22 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QTimer>
 #include <QMessageBox>
 #include <QScreen>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
+#include "engine/file_access.h"
 #include "engine/game.h"
 #include "engine/random.h"
 #include "net/connection.h"
 #include "net/connection_control.h"
 #include "net/event_wait.h"
+#include "storage/file_io.h"
 #include "storage/settings_file.h"
+#include "ui/command_line.h"
 #include "ui/desktop_setup.h"
 #include "ui/help_window.h"
 #include "ui/network_services.h"
@@ -108,7 +113,7 @@ bool Program::start()
     backdrop_->setProgress(114);
     wait(150);
 
-    network_ = std::make_unique<NetworkServices>(*game_, *board_);
+    network_ = std::make_unique<NetworkServices>(*game_, *board_, options_.network);
     settings_ = std::make_unique<SettingsDialog>(*game_, network_->connection());
     network_->setNameSource([this] { return settings_->nameFieldText(); });
     backdrop_->setProgress(137);
@@ -129,7 +134,35 @@ bool Program::start()
     board_->raise();
     board_->activateWindow();
     board_->setFocus();
+    // After the board's first paint, before the first game is offered.
+    QTimer::singleShot(0, board_.get(), [this] { checkUserFolder(); });
     return true;
+}
+
+void Program::checkUserFolder()
+{
+    const QString folder = QString::fromStdString(game_->userFilesDir());
+    if (folderIsWritable(folder)) return;
+    settingsFailureSaid_ = true;  // EXIT and CLOSE will fail the same way: once is enough
+    QFont font = board_->font();
+    font.setBold(true);
+    font.setPointSize(10);
+    const QString shown = QFontMetrics(font).elidedText(folder, Qt::ElideMiddle, 220);
+    game_->mesaj(KindWarning, "Settings will not be kept in", shown.toStdString(), false);
+}
+
+bool Program::saveSettings()
+{
+    int error = 0;
+    if (saveopt(*game_, settings_->nameFieldText(), settings_->addressFieldText(), &error)) {
+        settingsFailureSaid_ = false;
+        return true;
+    }
+    if (!settingsFailureSaid_) {
+        settingsFailureSaid_ = true;
+        game_->mesaj(KindWarning, "Settings and scores not saved:", errorText(error), false);
+    }
+    return false;
 }
 
 void Program::createBoardAndGame()
@@ -139,12 +172,22 @@ void Program::createBoardAndGame()
     board_ = std::make_unique<BoardWindow>(options_.boardConfig);
     game_ = std::make_unique<Game>(*board_, *random_, computer_.get());
     loadSettings(*game_, options_.programDir, options_.userDir);
+    cleanUpInterruptedWrites();
     game_->seedGenerators();
     game_->resetGameStatistics();
     BusyHold hold(game_->busy);
     game_->setv();
     board_->setGame(game_.get());
     game_->centreCube();
+}
+
+// The temporary files of writes a crash or a kill cut short, in the folders
+// the game writes: the user's (settings, saved games) and the program's,
+// where the save dialog starts.
+void Program::cleanUpInterruptedWrites()
+{
+    removeLeftoverWrites(game_->userFilesDir());
+    if (game_->programDir != game_->userFilesDir()) removeLeftoverWrites(game_->programDir);
 }
 
 void Program::connectWindows()
@@ -171,9 +214,8 @@ void Program::connectWindows()
     windows.applyClockVisibility = [this] {
         backdrop_->setClocksVisible(game_->optLocalTime, game_->optGameDuration);
     };
-    windows.saveSettings = [this] {
-        saveopt(*game_, settings_->nameFieldText(), settings_->addressFieldText());
-    };
+    windows.saveSettings = [this] { saveSettings(); };
+    settings_->setSaveSettings([this] { saveSettings(); });
     windows.farewell = [this] { farewell(); };
     network_->fillHooks(windows);
     board_->setSecondaryWindows(windows);
@@ -195,6 +237,10 @@ void Program::farewell()
 
 int runKorvela(int argc, char** argv)
 {
+    // Before the application: building it needs a display, and --help must not.
+    const int answered = answerCommandLine(argc, argv);
+    if (answered >= 0) return answered;
+
     // The name gives the user's data folder (~/.local/share/kv2) and the
     // desktop entry the windows belong to; the title stays the game's.
     QApplication::setApplicationName(QStringLiteral("kv2"));

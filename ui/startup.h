@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/board_window.h"
+#include "ui/network_services.h"
 
 namespace kv2 {
 
@@ -19,7 +20,6 @@ class AiOpponent;
 class Game;
 class HelpWindow;
 struct NeuralNets;
-class NetworkServices;
 class RandomSource;
 class SettingsDialog;
 class SplashBackdrop;
@@ -36,6 +36,7 @@ struct StartupOptions {
     std::function<void(int ms)> wait;  // the start-up's pauses (waitWithEvents when empty)
     BoardWindow::Config boardConfig;   // the board's timers, sounds and start-up action
     bool messageBoxes = true;          // a failed screen check shows its box
+    NetworkSetup network;              // the listening port, its address and the network's waits
 };
 
 class Program {
@@ -48,6 +49,10 @@ public:
     bool start();
     // The farewell animation at EXIT; ends the event loop.
     void farewell();
+    // saveopt with the settings dialog's fields: the one settings write of
+    // EXIT, CLOSE and LOAD. A write that fails is told once, until a write
+    // succeeds again; the old file stays as it was. False when it failed.
+    bool saveSettings();
 
     SplashBackdrop* backdrop() const { return backdrop_.get(); }
     BoardWindow* board() const { return board_.get(); }
@@ -62,6 +67,10 @@ private:
     bool failCheck(const QString& problem);
     void createBoardAndGame();
     void connectWindows();
+    // Start-up, once the board is shown: says so when the settings cannot be
+    // kept in the user's folder.
+    void checkUserFolder();
+    void cleanUpInterruptedWrites();
 
     StartupOptions options_;
     std::unique_ptr<NeuralNets> nets_;
@@ -74,6 +83,7 @@ private:
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<StatisticsWindow> statistics_;
     std::unique_ptr<SettingsDialog> settings_;
+    bool settingsFailureSaid_ = false;
 };
 
 // main(): the application, the start-up and the event loop.

@@ -140,6 +140,22 @@ bool Removal::removeEntry(const QString& entry) const
     return removed;
 }
 
+bool Removal::namesUninstaller(const std::string& line) const
+{
+    // "./uninstall", ".//uninstall" and the like are the same name once the
+    // empty and "." parts are gone (".." never gets this far).
+    QList<QByteArray> parts = QByteArray::fromStdString(line).split('/');
+    parts.removeAll(QByteArray());
+    parts.removeAll(QByteArray("."));
+    if (parts.size() == 1 && parts.front() == kProtectedEntry) return true;
+    // Any other name for the same file (a second hard link, another spelling
+    // on a file system that ignores case) is the uninstaller as well.
+    struct stat self, named;
+    return dirFd_ >= 0 && ::fstatat(dirFd_, kProtectedEntry, &self, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(dirFd_, line.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && self.st_dev == named.st_dev &&
+           self.st_ino == named.st_ino;
+}
+
 bool Removal::staysInside(const QString& entry) const
 {
     if (QDir::isAbsolutePath(entry) || entry.startsWith('/') || entry.startsWith('\\')) return false;
@@ -161,7 +177,7 @@ bool Removal::handle(const std::string& line)
     // An empty line names the folder itself; one with a zero byte names no file.
     if (line.empty() || line.find('\0') != std::string::npos) return true;
     const QString entry = QFile::decodeName(QByteArray::fromStdString(line));
-    if (entry == QLatin1String(kProtectedEntry)) return true;
+    if (namesUninstaller(line)) return true;
     struct stat st;
     if (dirFd_ < 0 || ::fstatat(dirFd_, line.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return true;  // gone already, a folder, or a link to no file

@@ -1,7 +1,7 @@
 // The removal run of the uninstaller: reads the list file "files.txt" in the
 // installation folder and deletes every file it names, then the list itself.
 // Entries are relative names used unchanged; the uninstaller's own file is
-// never deleted, and an entry that would reach outside the installation folder
+// never deleted, under whatever name the list gives it, and an entry that would reach outside the installation folder
 // (absolute, with a ".." part, or through a link that leads out) is skipped.
 // The list is read a line at a time, so its size costs no memory. Deletion
 // walks from the opened installation folder one folder at a time without
@@ -16,7 +16,8 @@
 
 namespace kv2uninstall {
 
-// The entry that names the running uninstaller; compared exactly.
+// The entry that names the running uninstaller; compared as a path (see
+// Removal::namesUninstaller), not as text.
 #ifdef Q_OS_WIN
 inline const char* const kProtectedEntry = "uninstall.exe";
 #else
@@ -66,6 +67,10 @@ public:
 
     // True when installDir + entry stays inside the installation folder.
     bool staysInside(const QString& entry) const;
+
+    // True when the entry names the uninstaller's own file, however it is
+    // spelt ("uninstall", "./uninstall", ".//uninstall", another link to it).
+    bool namesUninstaller(const std::string& line) const;
 
 private:
     // The handling of one entry; false when the run stops there.

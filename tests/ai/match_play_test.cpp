@@ -180,7 +180,22 @@ TEST_F(MatchPlay, ASeedReplaysTheSameMatch)
               formatMatFile(playMatch(*a3, *b3, settings)));
 }
 
-TEST(KvAiMatch, WritesAMatchFileThatReadsBack)
+namespace {
+
+std::string run(const std::string& command)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::string output;
+    char buf[256];
+    if (pipe == nullptr) return output;
+    while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+    pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+TEST(KvAiMatch, WritesAMatchFileThatReadsBackAndIsAnalysed)
 {
     const std::string path = ::testing::TempDir() + "kv2_ai_match_test.mat";
     std::remove(path.c_str());
@@ -198,5 +213,21 @@ TEST(KvAiMatch, WritesAMatchFileThatReadsBack)
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_EQ(read.record->matchLength, 3);
     EXPECT_EQ(read.record->names[0], "level1");
+
+    // The same file analysed: both players' figures, and a refusal of a damaged copy.
+    const std::string analysed =
+        run(siblingProgram("kv2-ai") + " analyse " + path + " --net-dir " + dataFolder());
+    EXPECT_NE(analysed.find("level1\n  decisions "), std::string::npos) << analysed;
+    EXPECT_NE(analysed.find("level3\n  decisions "), std::string::npos) << analysed;
+    {
+        FILE* f = std::fopen(path.c_str(), "a");
+        ASSERT_NE(f, nullptr);
+        std::fputs("  99) 52: 13/2\n", f);
+        std::fclose(f);
+    }
+    const std::string refused =
+        run(siblingProgram("kv2-ai") + " analyse " + path + " --net-dir " + dataFolder());
+    EXPECT_NE(refused.find(": line "), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("decisions"), std::string::npos) << refused;
     std::remove(path.c_str());
 }

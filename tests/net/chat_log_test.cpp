@@ -1,9 +1,10 @@
 // The chat log on its own: the pace at which received lines may be logged,
-// and a pipe under the log's name.
+// and a pipe or a link under the log's name.
 #include "net/chat_log.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "tests/common/hostile_files.h"
@@ -44,6 +45,23 @@ TEST(ChatLog, APipeUnderTheLogsNameIsNotWaitedOn)
     ASSERT_TRUE(pipe.made());
     addchatlog(folder, "O - hello");
     EXPECT_FALSE(pipe.stalled()) << "the log writer waited for a reader";
+}
+
+TEST(ChatLog, ALinkUnderTheLogsNameIsNotFollowed)
+{
+    QTemporaryDir dir, elsewhere;
+    const std::string folder = dir.path().toStdString() + "/";
+    const QString target = elsewhere.path() + QStringLiteral("/precious");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(target, QString::fromStdString(folder + "chat.txt")));
+    addchatlog(folder, "O - the peer's text");
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep")) << "the line went through the link";
 }
 
 }  // namespace

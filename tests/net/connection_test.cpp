@@ -227,6 +227,28 @@ TEST_F(RawCallerTest, ChatIsCleanedAndLoggedAndASplitFrameIsReassembled)
     EXPECT_EQ(host->net.inviterName(), "Y");
 }
 
+// A peer's line may reach the host in as many reads as it has bytes; it is
+// still one line, shown and logged once the peer pauses.
+TEST_F(NetTest, ChatSentOneByteAtATimeIsOneLine)
+{
+    NetTiming timing = testTiming();
+    timing.chatQuietMs = 1000;  // far above the pauses between the bytes here
+    Copy host(dirOf(dirA), port, 3, true, "Bob", timing);
+    std::vector<QString> heard;
+    QObject::connect(&host.conn, &Connection::chatReceived, [&](const QString& t) { heard.push_back(t); });
+    RawPeer raw;
+    ASSERT_TRUE(raw.connectTo(port));
+    ASSERT_TRUE(pumpUntil([&] { return host.game.netConnected; }));
+    for (char c : net::chatText("hello there")) {
+        raw.write(std::string(1, c));
+        spin(5);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+    spin(50);
+    EXPECT_EQ(heard, (std::vector<QString>{"hello there"}));
+    EXPECT_EQ(chatLog(dirOf(dirA)), (std::vector<std::string>{"O - hello there"}));
+}
+
 TEST_F(RawCallerTest, ChatWithoutConnectionIsRefused)
 {
     raw.socket.abort();

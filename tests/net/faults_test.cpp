@@ -238,6 +238,74 @@ TEST_F(HostVsRaw, DoubleWhileTheHostOwnsTheCubeIsIgnored)
     EXPECT_EQ(host->game.cubeValue, 2);
 }
 
+TEST_F(HostVsRaw, InvitationDuringAGameIsAnsweredBusyAndResignsNothing)
+{
+    raw.onCommand = [](RawPeer& peer, const net::Frame& command) {
+        peer.respond(command.key, {net::RespOk});  // the host's dice, and a resignation if one came
+    };
+    startGame(false);
+    ASSERT_TRUE(
+        pumpUntil([&] { return host->game.dieA != 0 && !host->game.hourglass && !host->game.netWaiting; }));
+    raw.command({net::CmdInvite}, 0x50);
+    auto answer = raw.next(FrameKind::Response);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->key, 0x50);
+    EXPECT_EQ(answer->payload[0], net::RespBusy);
+    spin(50);
+    EXPECT_TRUE(host->game.gameActive);
+    EXPECT_TRUE(host->game.netConnected);
+    EXPECT_EQ(host->messages("Do you want to resign?"), 0);
+    EXPECT_EQ(host->game.gamesWonWhite + host->game.gamesWonBlack, 0);
+    EXPECT_EQ(host->game.gamePointsWhite + host->game.gamePointsBlack, 0u);
+    for (const net::Frame& f : raw.received)
+        EXPECT_FALSE(f.kind == FrameKind::Command && f.payload[0] == net::CmdResign);
+}
+
+TEST_F(HostVsRaw, ChatAndMoveInOneWriteAreBothTaken)
+{
+    startGame(true);
+    peerDice(3, 1);
+    std::vector<uint8_t> move{net::CmdMove, 17, 3, 19, 1, 0, 0, 0, 0};
+    raw.write(net::chatText(" good luck!") + net::frameText("cmnd", 0x33, move));
+    auto ok = raw.next(FrameKind::Response);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->key, 0x33);
+    EXPECT_EQ(ok->payload[0], net::RespOk);
+    EXPECT_EQ(host->game.pos.count(5, Black), 2);
+    ASSERT_TRUE(pumpUntil([&] { return !chatLog(dirOf(dirA)).empty(); }));
+    EXPECT_EQ(chatLog(dirOf(dirA)), (std::vector<std::string>{"O -  good luck!"}));
+}
+
+// A caller that holds the host's one slot without a word is let go; a
+// player in a game is not, however long it thinks.
+TEST_F(NetTest, IdleCallerIsDroppedAndTheHostListensAgain)
+{
+    NetTiming timing = testTiming();
+    timing.idleDropMs = 150;
+    Copy host(dirOf(dirA), port, 5, true, "Bob", timing);
+    RawPeer idle;
+    ASSERT_TRUE(idle.connectTo(port));
+    ASSERT_TRUE(pumpUntil([&] { return host.game.netConnected; }));
+    idle.write("hello?\r\n");  // no frame
+    EXPECT_TRUE(idle.closedByPeer());
+    EXPECT_FALSE(host.game.netConnected);
+    EXPECT_TRUE(host.conn.isListening());
+
+    RawPeer player;
+    ASSERT_TRUE(player.connectTo(port));
+    ASSERT_TRUE(pumpUntil([&] { return host.game.netConnected; }));
+    player.command({net::CmdName, 'E', 'v', 'e'}, 0x21);
+    ASSERT_TRUE(player.next(FrameKind::Response));
+    player.command({net::CmdInvite}, 0x22);
+    ASSERT_TRUE(player.next(FrameKind::Response));
+    player.command({net::CmdNewGame, 1}, 0x23);  // the player rolls first, and takes its time
+    ASSERT_TRUE(player.next(FrameKind::Response));
+    ASSERT_TRUE(host.game.gameActive);
+    spin(600);
+    EXPECT_TRUE(host.game.netConnected);
+    EXPECT_EQ(player.socket.state(), QAbstractSocket::ConnectedState);
+}
+
 // The peer has played its first turn (3-1, the 20 point); the host is next.
 struct HostAfterPeersTurn : HostVsRaw {
     void SetUp() override

@@ -89,10 +89,11 @@ struct Copy {
     Connection conn;
     NetGame net;
 
-    Copy(const std::string& programDir, quint16 port, uint32_t seed, bool listen, const std::string& name)
+    Copy(const std::string& programDir, quint16 port, uint32_t seed, bool listen, const std::string& name,
+         const NetTiming& timing = testTiming())
         : random(seed),
           game(view, random),
-          conn(game, view, port, testTiming(), QHostAddress::LocalHost),
+          conn(game, view, port, timing, QHostAddress::LocalHost),
           net(game, conn, 20)
     {
         view.keepLog = false;

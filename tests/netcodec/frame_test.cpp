@@ -175,24 +175,57 @@ TEST(FrameReader, KeepsAPartialFrameUntilTheRestArrivesAtEverySplit)
     }
 }
 
-TEST(FrameReader, ChatRunsToTheEndOfItsRead)
+// A chat line ends where a well-formed command or response begins, or when
+// the peer pauses (endChat); the reads it came in do not matter.
+TEST(FrameReader, ChatEndsAtTheNextFrameOrAtAPause)
 {
     const std::string frame = frameText("cmnd", 0x42, {CmdDice, 6, 6});
+    const std::string answer = frameText("resp", 0x42, {RespOk});
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads;
+        std::vector<std::string> expected;  // "chat:" + text, or "cmnd" / "resp"
+    } cases[] = {
+        {"frame then chat", {frame + "chathi there"}, {"cmnd", "chat:hi there"}},
+        {"chat then frame in one read", {"chathello" + frame}, {"chat:hello", "cmnd"}},
+        {"chat, frame, chat", {"chatgl" + answer + "chathf"}, {"chat:gl", "resp", "chat:hf"}},
+        {"the tag alone waits for its line", {"chat", "late"}, {"chat:late"}},
+        {"a line cut anywhere", {"chathel", "lo th", "ere"}, {"chat:hello there"}},
+        {"a frame cut after a line", {"chathi" + frame.substr(0, 9), frame.substr(9)}, {"chat:hi", "cmnd"}},
+        {"a line cut inside a tag", {"chathi c", "hat"}, {"chat:hi chat"}},
+        {"tag-like words are text", {"chatcmnd or resp", "? cmndZZ"}, {"chat:cmnd or resp? cmndZZ"}},
+        {"a frame that fails its checksum is text", {"chatx" + frame.substr(0, 7) + "0" + frame.substr(8)},
+         {"chat:x" + frame.substr(0, 7) + "0" + frame.substr(8)}},
+        {"nothing after the tag", {"chat"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameReader reader;
+        std::vector<std::string> got;
+        auto note = [&](const std::vector<Frame>& frames) {
+            for (const Frame& f : frames)
+                got.push_back(f.kind == FrameKind::Chat      ? "chat:" + f.chat
+                              : f.kind == FrameKind::Command ? "cmnd"
+                                                             : "resp");
+        };
+        for (const std::string& read : c.reads) note(reader.feed(read));
+        note(reader.endChat());
+        EXPECT_EQ(got, c.expected);
+        EXPECT_FALSE(reader.chatOpen());
+        EXPECT_EQ(reader.pendingSize(), 0u);
+    }
+}
+
+TEST(FrameReader, AnEndlessChatLineKeepsABoundedPart)
+{
     FrameReader reader;
-    // A frame then a chat line: both taken.
-    std::vector<Frame> got = reader.feed(frame + "chathi there");
+    reader.feed("chat");
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(reader.feed(std::string(100, 'x')).empty());
+    EXPECT_LE(reader.chatSize(), FrameReader::MaxChatKept);
+    std::vector<Frame> got = reader.feed(frameText("resp", 0x10, {RespOk}));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].kind, FrameKind::Command);
-    EXPECT_EQ(got[1].chat, "hi there");
-    // A chat line then a frame: the frame is part of the line's text.
-    got = reader.feed("chathello" + frame);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].chat, "hello" + frame);
-    // The tag alone waits for its line.
-    EXPECT_TRUE(reader.feed("chat").empty());
-    got = reader.feed("late");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].chat, "late");
+    EXPECT_EQ(got[0].chat, std::string(FrameReader::MaxChatKept, 'x'));
+    EXPECT_EQ(got[1].kind, FrameKind::Response);
 }
 
 TEST(FrameReader, DropsBadFramesWithoutLosingTheGoodOneAfter)

@@ -6,10 +6,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 
+#include "storage/file_io.h"
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
 #include "tests/common/hostile_files.h"
@@ -161,4 +163,39 @@ TEST(HostileDataFiles, AWriteThatFailsHalfwayLeavesTheOldFileAndNoTemporary)
         EXPECT_EQ(tmp.read(w.name), old);
         EXPECT_TRUE(temporaries(tmp).empty());
     }
+}
+
+// A crash or a kill between creating a temporary file and renaming it leaves
+// the temporary file behind; start-up clears what is surely such a leftover
+// and nothing else.
+TEST(LeftoverWrites, OnlyOldPlainTemporaryFilesOfTheGamesOwnWritesGo)
+{
+    TempDir tmp;
+    TempDir elsewhere;
+    elsewhere.write("precious", {'k'});
+    struct Entry {
+        std::string name;
+        bool removed;
+    } entries[] = {
+        {"kv2.ini.AbC123.tmp", true},     {"game.sav.Q1w2E3.tmp", true},   {"my game.sav.zzzzzz.tmp", true},
+        {"kv2.ini.tmp", false},           {"kv2.ini.AbC1234.tmp", false},  {"kv2.ini.Ab-123.tmp", false},
+        {"notes.txt.AbC123.tmp", false},  {"kv2.ini", false},              {"game.sav", false},
+        {".sav.AbC123.tmp", false},       {"xkv2.ini.AbC123.tmp", false},  {"kv2.ini.AbC123.tmpx", false},
+    };
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const Entry& e : entries) {
+        tmp.write(e.name, {1});
+        std::filesystem::last_write_time(tmp.file(e.name), old);
+    }
+    tmp.write("kv2.ini.Fresh1.tmp", {1});  // a write in progress in another copy
+    std::filesystem::create_symlink(elsewhere.file("precious"), tmp.file("game.sav.Link12.tmp"));
+    std::filesystem::create_directory(tmp.file("kv2.ini.Dir123.tmp"));
+
+    EXPECT_EQ(removeLeftoverWrites(tmp.dir()), 3);
+    for (const Entry& e : entries) EXPECT_EQ(std::filesystem::exists(tmp.file(e.name)), !e.removed) << e.name;
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("kv2.ini.Fresh1.tmp")));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("game.sav.Link12.tmp")));
+    EXPECT_EQ(elsewhere.read("precious"), std::vector<uint8_t>{'k'});
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("kv2.ini.Dir123.tmp")));
+    EXPECT_EQ(removeLeftoverWrites(tmp.file("no-such-folder")), 0);
 }

@@ -170,6 +170,11 @@ TEST(MatFile, AcceptsWhatOtherProgramsWrite)
     EXPECT_EQ(g.actions[7].kind, ActionKind::Resign);  // inferred: nobody had borne off
     EXPECT_EQ(g.actions[7].player, 1);
     EXPECT_EQ(g.actions[8].kind, ActionKind::Win);
+
+    const MatReadResult won =
+        readMatText(replaced(kCrawford, "Wins 1 point\n", "Wins 1 point and the match\n"));
+    ASSERT_TRUE(won.record) << won.error;
+    EXPECT_EQ(won.record->games[1].actions.back().points, 1);
 }
 
 TEST(MatFile, ALoadedPositionGameIsLeftOutWithANote)
@@ -229,6 +234,8 @@ TEST(MatFile, RefusesDamagedFilesNamingTheLine)
         {"gibberish in a move line", replaced(good, "Takes", "Tikes"), 14, "cannot read \"Tikes\""},
         {"a double in the Crawford game", replaced(kCrawford, "  2) 61: 13/7* 8/7", "  2)  Doubles => 2"), 11,
          "a double in the Crawford game"},
+        {"a resignation worth more than the position", replaced(kCrawford, "Wins 2 points", "Wins 6 points"),
+         6, "the resigned game is worth at most 3 points"},
         {"a score that does not follow", replaced(kCrawford, "Anna : 2", "Anna : 1"), 8,
          "game 2 starts at 1 : 0, the game before ended at 2 : 0"},
         {"a line of 1 MB", replaced(good, "  6)  Drops\n", "  6)  Drops" + std::string(1 << 20, ' ') + "\n"),

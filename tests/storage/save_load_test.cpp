@@ -1,7 +1,9 @@
 #include "storage/save_load.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -118,6 +120,50 @@ TEST_F(SaveLoad, SavingTheSameTurnTwiceGivesIdentical58ByteFiles)
     EXPECT_EQ(a, tmp.read("b.sav")) << "a save stores the turn start, not the moves made since";
     EXPECT_EQ(a[16], 3) << "point 17 as it was at the roll";
     EXPECT_EQ(a[19], 0) << "point 20 as it was at the roll";
+}
+
+// Files may grow to a few bytes only while one lives: a full disk that stops
+// root as well as anyone else.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    struct rlimit saved {};
+    void (*oldHandler)(int);
+};
+
+TEST_F(SaveLoad, ASaveThatCannotBeWrittenIsToldAndKeepsTheOldFile)
+{
+    startTurn(game, White, 3, 1);
+    const std::vector<uint8_t> old(58, 7);
+    tmp.write("full.sav", old);
+    {
+        FileSizeLimit full(8);
+        EXPECT_FALSE(saveCommand(game, pick("full.sav")));
+    }
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].line1, "Could not save the game:");
+    EXPECT_EQ(view.messages[0].line2, "File too large");
+    EXPECT_FALSE(view.messages[0].ask);
+    EXPECT_EQ(tmp.read("full.sav"), old);
+
+    EXPECT_FALSE(saveCommand(game, pick("no-such-folder/game.sav")));
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].line2, "No such file or directory");
+
+    // Cancelling the dialog is no failure.
+    EXPECT_FALSE(saveCommand(game, [] { return std::optional<std::string>(); }));
+    EXPECT_EQ(view.messages.size(), 2u);
+    EXPECT_TRUE(game.gameActive);
 }
 
 TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)

@@ -389,6 +389,35 @@ TEST(BoardWindowPrompts, HoldingTheButtonOnAQuestionHoldsTheCountdown)
     EXPECT_LT(uint8_t(h.game.clockTicks - ticksBefore), 50) << "closed by the click, not by the countdown";
 }
 
+// Start-up asks nothing itself, but a question can come before the board is
+// shown (its clock starts with the first showing): it still closes by its
+// own countdown instead of waiting for a clock that is not running.
+TEST(BoardWindowPrompts, AQuestionBeforeTheBoardIsShownClosesByItsCountdown)
+{
+    app();
+    BoardWindow board(fastConfig());
+    SeededRandom random(3);
+    Game game(board, random);
+    board.setGame(&game);
+    ASSERT_FALSE(board.commands().clockStarted());
+
+    // Old behaviour would wait forever; the watchdog answers so the test fails instead.
+    bool rescued = false;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (board.messagePanel()->noButton()->isHidden()) return;  // the board itself is hidden
+        rescued = true;
+        board.messagePanel()->noButton()->click();
+    });
+    watchdog.start(5000);
+    const bool yes = game.mesaj(KindQuestion, "Play with Eve", "[127.0.0.1] ?", true);
+    EXPECT_FALSE(rescued);
+    EXPECT_TRUE(yes) << "an unanswered question is answered YES";
+    EXPECT_FALSE(game.busy);
+    EXPECT_FALSE(board.clockTimer()->isActive()) << "the clock still waits for the board to be shown";
+    board.setGame(nullptr);
+}
+
 TEST(BoardWindowHints, DoublesExampleShowsYellowThenCyan)
 {
     Harness h;

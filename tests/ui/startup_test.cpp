@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <QTimer>
 #include <utility>
 #include <vector>
@@ -15,6 +20,8 @@
 #include "engine/game.h"
 #include "storage/settings_file.h"
 #include "ui/help_window.h"
+#include "ui/menu_panel.h"
+#include "ui/message_panel.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
 #include "ui/statistics_window.h"
@@ -150,6 +157,142 @@ TEST_F(StartupTest, SettingsLiveInTheUsersFolderWhenOneIsGiven)
     EXPECT_FALSE(stored.homeRight);
     ASSERT_TRUE(programFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(programFile.readAll(), programBytes);
+}
+
+// The settings and the scores of the session go to kv2.ini at CLOSE, EXIT
+// and LOAD. When the disk refuses them the player hears it once, the old
+// file stays whole, and a later write that succeeds ends the silence.
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAreToldOnceAndTheOldFileStays)
+{
+    options.boardConfig.clockIntervalMs = 4;  // messages close in a fifth of a second
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    MessagePanel* panel = program->board()->messagePanel();
+    ASSERT_TRUE(program->saveSettings());
+    const QString ini = dir.path() + QStringLiteral("/kv2.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_EQ(before.size(), 61);
+
+    auto closeSettings = [&] {
+        program->board()->setEnabled(false);
+        program->settings()->show();
+        program->settings()->closeDialog();
+    };
+    const int opened = panel->openedCount();
+    program->game()->gamesWonWhite = 7;  // a score this session would lose
+    {
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        closeSettings();
+        closeSettings();
+        const bool saved2 = program->saveSettings();  // EXIT's and LOAD's write
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved2);
+    }
+    EXPECT_EQ(panel->openedCount(), opened + 1) << "told once, not at every write";
+    EXPECT_EQ(panel->line1(), QStringLiteral("Settings and scores not saved:"));
+    EXPECT_EQ(panel->line2(), QStringLiteral("File too large"));
+    EXPECT_TRUE(program->board()->isEnabled());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    closeSettings();  // the disk has room again
+    EXPECT_EQ(panel->openedCount(), opened + 1);
+    GameState stored;
+    loadSettings(stored, options.programDir);
+    EXPECT_EQ(stored.gamesWonWhite, 7);
+}
+
+// At EXIT the same failure is told on the board, before the farewell.
+TEST_F(StartupTest, ExitTellsAFailedSettingsWriteBeforeTheFarewell)
+{
+    options.boardConfig.clockIntervalMs = 4;
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    MessagePanel* panel = program->board()->messagePanel();
+    bool seen = false, boardShownThen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen || panel->isHidden()) return;
+        seen = true;
+        boardShownThen = program->board()->isVisible() && program->backdrop()->isVisible();
+    });
+    watcher.start(1);
+
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QTimer::singleShot(0, program->board(), [&] { program->board()->runCommand(MenuCommand::Exit); });
+    QCoreApplication::exec();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(boardShownThen) << "told before the farewell";
+    EXPECT_EQ(panel->line1(), QStringLiteral("Settings and scores not saved:"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/kv2.ini")));
+    EXPECT_FALSE(program->backdrop()->isVisible()) << "the farewell still ran";
+}
+
+// A write killed between its temporary file and the rename leaves the
+// temporary file; the next start clears those of the game's own files.
+TEST_F(StartupTest, StartUpClearsTheLeftoversOfInterruptedWrites)
+{
+    QTemporaryDir userDir;
+    options.userDir = userDir.path().toStdString();
+    const QStringList leftovers = {userDir.path() + QStringLiteral("/kv2.ini.k1LLed.tmp"),
+                                   userDir.path() + QStringLiteral("/game.sav.Ab12Cd.tmp"),
+                                   dir.path() + QStringLiteral("/game.sav.Zz98Yy.tmp")};
+    const QString foreign = dir.path() + QStringLiteral("/notes.txt.Ab12Cd.tmp");
+    for (const QString& path : leftovers + QStringList{foreign}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(foreign));
+}
+
+// A user's folder that cannot be written (no home, a read-only one, a file
+// where the folder should be): the board says where it tried and that the
+// settings will not be kept, once, and EXIT's write adds nothing to it.
+TEST_F(StartupTest, AUserFolderThatCannotBeWrittenIsToldOnceAtStartUp)
+{
+    options.boardConfig.clockIntervalMs = 4;
+    QFile blocker(dir.path() + QStringLiteral("/data"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    blocker.close();
+    options.userDir = dir.path().toStdString() + "/data/kv2";
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    MessagePanel* panel = program->board()->messagePanel();
+    QElapsedTimer waited;
+    waited.start();
+    while ((panel->openedCount() == 0 || panel->isVisible()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(panel->openedCount(), 1);
+    EXPECT_EQ(panel->line1(), QStringLiteral("Settings will not be kept in"));
+    EXPECT_TRUE(panel->line2().endsWith(QStringLiteral("/data/kv2/"))) << panel->line2().toStdString();
+
+    EXPECT_FALSE(program->saveSettings());
+    EXPECT_EQ(panel->openedCount(), 1);
 }
 
 TEST_F(StartupTest, FarewellFadesOutAndEndsTheEventLoop)

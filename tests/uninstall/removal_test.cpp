@@ -1,6 +1,7 @@
 #include "uninstall/removal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -122,6 +123,26 @@ TEST_F(RemovalRun, TheProtectedNameIsComparedExactly)
     EXPECT_FALSE(exists(other));
     EXPECT_FALSE(exists(self.toUpper()));
     EXPECT_FALSE(exists(self + " "));
+}
+
+// Other spellings of the uninstaller's own path name the same file: none of
+// them deletes it, while the list's other entries still go.
+TEST_F(RemovalRun, TheUninstallerStaysUnderAnyPathThatNamesIt)
+{
+    const QString self = kProtectedEntry;
+    touch(at(self));
+    touch(at("sub/other"));
+    ASSERT_EQ(::link(QFile::encodeName(at(self)).constData(), QFile::encodeName(at("again")).constData()), 0);
+    writeList(QStringList{"./" + self, ".//" + self, "././" + self, "sub/../" + self, "sub/./../" + self, "again",
+                          "./sub/other"}
+                  .join('\n')
+                  .toUtf8());
+
+    EXPECT_EQ(Removal(install.path(), prompts).run(), RemovalOutcome::Finished);
+    EXPECT_TRUE(exists(self));
+    EXPECT_TRUE(exists("again")) << "a second link to the uninstaller is the uninstaller";
+    EXPECT_FALSE(exists("sub/other"));
+    EXPECT_TRUE(prompts.confirmations.isEmpty());
 }
 
 TEST_F(RemovalRun, EntriesThatEscapeTheFolderAreNeverDeleted)

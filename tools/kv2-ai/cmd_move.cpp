@@ -6,7 +6,7 @@
 // roll (no opening book). Prints one line per input line, flushed at once:
 //   FROM/DIE ... => <resulting position, 28 integers>
 //   none => <the unchanged position>        (nothing can be played)
-//   error: <reason>                         (malformed line)
+//   error: <reason>                         (malformed line; the exit status is then 1)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,12 +99,14 @@ int cmdMove(int argc, char** argv)
     auto ai = std::make_unique<AiOpponent>(*nets);
     SeededRandom random(1);  // only the opening book draws, and it is never used here
     std::string line;
-    while (std::getline(std::cin, line)) {
+    int status = 0;
+    for (InputLine read; (read = readInputLine(std::cin, line)) != InputLine::End;) {
         PositionLine in;
-        std::string error;
-        if (!parsePositionLine(line, in, error)) {
+        std::string error = tooLongError();
+        if (read == InputLine::TooLong || !parsePositionLine(line, in, error)) {
             std::printf("error: %s\n", error.c_str());
             std::fflush(stdout);
+            status = 1;
             continue;
         }
         ChoiceRequest req;
@@ -123,10 +125,11 @@ int cmdMove(int argc, char** argv)
         if (!applyPlay(after, Black, play)) {
             // Cannot happen for a play the search produced; never print a made-up position.
             std::printf("error: internal: chosen play %s is not legal\n", formatPlay(play).c_str());
+            status = 1;
         } else {
             std::printf("%s => %s\n", formatPlay(play).c_str(), formatPosition(after).c_str());
         }
         std::fflush(stdout);
     }
-    return 0;
+    return status;
 }

@@ -3,7 +3,7 @@
 // Reads position lines from standard input; for each prints the number of
 // distinct results and then one 28-integer line per result, in the order the
 // enumeration first reaches them. A malformed line gives one "error: ..." line
-// and the next line is read.
+// and the next line is read; the exit status is then 1.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -31,13 +31,15 @@ int cmdMoves(int argc, char** argv)
     }
     auto list = std::make_unique<CandidateList>();
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (isBlankLine(line)) continue;
+    int status = 0;
+    for (InputLine read; (read = readInputLine(std::cin, line)) != InputLine::End;) {
+        if (read == InputLine::Line && isBlankLine(line)) continue;
         PositionLine in;
-        std::string error;
-        if (!parsePositionLine(line, in, error)) {
+        std::string error = tooLongError();
+        if (read == InputLine::TooLong || !parsePositionLine(line, in, error)) {
             std::printf("error: %s\n", error.c_str());
             std::fflush(stdout);
+            status = 1;
             continue;
         }
         collectCandidates(in.position, Black, in.dieA, in.dieB, *list);
@@ -45,5 +47,5 @@ int cmdMoves(int argc, char** argv)
         for (int i = 0; i < list->count; ++i) std::printf("%s\n", formatPosition(list->positions[i]).c_str());
         std::fflush(stdout);
     }
-    return 0;
+    return status;
 }

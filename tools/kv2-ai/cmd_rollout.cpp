@@ -141,11 +141,11 @@ int cmdRollout(int argc, char** argv)
     Rollout rollout(*nets);
     std::string line;
     int status = 0;
-    while (std::getline(std::cin, line)) {
-        if (isBlankLine(line)) continue;
+    for (InputLine read; (read = readInputLine(std::cin, line)) != InputLine::End;) {
+        if (read == InputLine::Line && isBlankLine(line)) continue;
         PositionLine parsed;
-        std::string error;
-        if (!parsePositionLine(line, parsed, error, false)) {
+        std::string error = tooLongError();
+        if (read == InputLine::TooLong || !parsePositionLine(line, parsed, error, false)) {
             std::printf("error: %s\n", error.c_str());
             std::fflush(stdout);
             status = 1;

@@ -10,14 +10,23 @@ namespace kv2 {
 namespace {
 
 // Splits on white space and converts each token to an integer; false on a
-// token that is not a whole decimal number in int range.
-bool readIntegers(const std::string& line, std::vector<long>& values, std::string& error)
+// token that is not a whole decimal number in int range, and as soon as there
+// are more than `most` of them.
+bool readIntegers(const std::string& line, std::size_t most, std::vector<long>& values, std::string& error)
 {
     values.clear();
+    if (line.find('\0') != std::string::npos) {
+        error = "the line holds a NUL byte";
+        return false;
+    }
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         if (i >= line.size()) break;
+        if (values.size() == most) {
+            error = "more than " + std::to_string(most) + " integers";
+            return false;
+        }
         size_t start = i;
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         std::string token = line.substr(start, i - start);
@@ -35,6 +44,33 @@ bool readIntegers(const std::string& line, std::vector<long>& values, std::strin
 
 }  // namespace
 
+InputLine readInputLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false, tooLong = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return InputLine::End;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxInputLine)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+    return tooLong ? InputLine::TooLong : InputLine::Line;
+}
+
+std::string tooLongError()
+{
+    return "line longer than " + std::to_string(kMaxInputLine) + " characters";
+}
+
 bool isBlankLine(const std::string& line)
 {
     for (char c : line)
@@ -44,9 +80,9 @@ bool isBlankLine(const std::string& line)
 
 bool parsePositionLine(const std::string& line, PositionLine& out, std::string& error, bool withDice)
 {
-    std::vector<long> v;
-    if (!readIntegers(line, v, error)) return false;
     const size_t expected = withDice ? 30 : 28;
+    std::vector<long> v;
+    if (!readIntegers(line, expected, v, error)) return false;
     if (v.size() != expected) {
         error = "expected " + std::to_string(expected) + " integers, got " + std::to_string(v.size());
         return false;
@@ -86,6 +122,10 @@ bool parsePositionLine(const std::string& line, PositionLine& out, std::string& 
     }
     if (white != 15) {
         error = "White has " + std::to_string(white) + " checkers, not 15";
+        return false;
+    }
+    if (pos.offBlack == 15 || pos.offWhite == 15) {
+        error = std::string(pos.offBlack == 15 ? "Black" : "White") + " has borne off all 15: the game is over";
         return false;
     }
     out.position = pos;

@@ -4,9 +4,13 @@
 // (positive Black, negative White), then barBlack, barWhite, offBlack,
 // offWhite, then the two dice. A result is the same without the dice (28
 // integers). Parsing checks everything a later search relies on: 15 checkers a
-// side, no point above 15, no negative bar or off count, dice 1..6.
+// side, no point above 15, no negative bar or off count, a game not over yet
+// (neither side has borne off all 15), dice 1..6. Lines are read with a
+// bound: no input can make the tool hold more than kMaxInputLine characters.
 #pragma once
 
+#include <cstddef>
+#include <istream>
 #include <string>
 
 #include "engine/position.h"
@@ -31,5 +35,19 @@ std::string formatPositionLine(const Position& pos, int dieA, int dieB);
 
 // True for lines with nothing but white space (callers skip them).
 bool isBlankLine(const std::string& line);
+
+// A position line is under a hundred characters; this leaves room for any
+// spacing a person or a script uses, and no more.
+constexpr std::size_t kMaxInputLine = 4096;
+
+enum class InputLine { Line, TooLong, End };
+
+// Reads the next line of `in` into `line` (without its line break). A line
+// longer than kMaxInputLine is read to its end but not kept: TooLong, and
+// `line` holds its first kMaxInputLine characters. End when nothing is left.
+InputLine readInputLine(std::istream& in, std::string& line);
+
+// The error text of a line that was too long.
+std::string tooLongError();
 
 }  // namespace kv2

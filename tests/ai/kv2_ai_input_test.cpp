@@ -1,0 +1,78 @@
+// kv2-ai move and moves against input a script can get wrong: each bad line
+// is one clear "error:" line, the next line is still answered, and any error
+// makes the exit status non-zero so that a pipeline notices.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/program_folder.h"
+
+using kv2::testing::siblingProgram;
+
+namespace {
+
+struct ToolRun {
+    std::vector<std::string> out;
+    int status = -1;
+};
+
+// Writes `input` as it is (NUL bytes included) and runs the command on it.
+ToolRun runTool(const std::string& command, const std::string& input)
+{
+    const std::string in = ::testing::TempDir() + "kv2_ai_input.txt";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    ToolRun run;
+    FILE* pipe = popen((siblingProgram("kv2-ai") + " " + command + " < " + in + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        run.out.push_back(line);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string start = "0 -2 0 0 0 5 0 3 0 0 0 -5 5 0 0 0 -3 0 -5 0 0 0 0 2 0 0 0 0";
+
+TEST(Kv2AiInput, BadLinesAreErrorsAndMakeTheExitStatusNonZero)
+{
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* error;  // the start of the reason
+    } cases[] = {
+        {"a NUL byte inside a number", start + " 6 5" + std::string(1, '\0') + "7", "the line holds a NUL byte"},
+        {"a NUL byte after the dice", start + " 6 5" + std::string(1, '\0'), "the line holds a NUL byte"},
+        {"one integer too many", start + " 6 5 1", "more than 30 integers"},
+        {"both sides borne off",
+         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 15 6 5", "Black has borne off all 15"},
+        {"White borne off",
+         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 15 3 1", "White has borne off all 15"},
+        {"a line of several kilobytes", start + std::string(5000, ' ') + " 6 5", "line longer than 4096"},
+        {"a megabyte of numbers", std::string(1 << 20, '1'), "line longer than 4096"},
+    };
+    for (const char* command : {"moves", "move"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command) + ": " + c.what);
+            const ToolRun run = runTool(command, c.line + "\n" + start + " 6 5\n");
+            ASSERT_GE(run.out.size(), 2u);
+            EXPECT_EQ(run.out[0].rfind(std::string("error: ") + c.error, 0), 0u) << run.out[0];
+            EXPECT_EQ(run.out[1].rfind("error:", 0), std::string::npos) << "the next line is answered";
+            EXPECT_EQ(run.status, 1);
+        }
+        const ToolRun clean = runTool(command, start + " 6 5\n");
+        EXPECT_EQ(clean.status, 0) << command;
+    }
+}
+
+}  // namespace
