@@ -1,16 +1,17 @@
 #include "engine/file_access.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <locale.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv2 {
 
@@ -155,7 +156,8 @@ std::string errorText(int error)
     return ::strerror_l(error, cLocale);
 }
 
-bool isLeftoverTemporaryName(const std::string& name, const std::function<bool(const std::string&)>& ownsTarget)
+bool isLeftoverTemporaryName(const std::string& name,
+                             const std::function<bool(const std::string&)>& ownsTarget)
 {
     // target + "." + six letters or digits + ".tmp", as replaceFileContents names them.
     const std::size_t tail = 1 + kTemporaryLetters + std::string(temporarySuffix).size();
@@ -167,8 +169,8 @@ bool isLeftoverTemporaryName(const std::string& name, const std::function<bool(c
     return ownsTarget(name.substr(0, dot));
 }
 
-int removeLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget,
-                              int minAgeSeconds)
+int removeLeftoverTemporaries(const std::string& folder,
+                              const std::function<bool(const std::string&)>& ownsTarget, int minAgeSeconds)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;

@@ -42,13 +42,14 @@ std::string errorText(int error);
 // Whether a name in a folder is one replaceFileContents gives its temporary
 // file (target + "." + six letters or digits + ".tmp") for a target that
 // ownsTarget accepts.
-bool isLeftoverTemporaryName(const std::string& name, const std::function<bool(const std::string&)>& ownsTarget);
+bool isLeftoverTemporaryName(const std::string& name,
+                             const std::function<bool(const std::string&)>& ownsTarget);
 
 // Removes the temporary files a write interrupted by a crash or a kill left
 // in folder: regular files (never links) whose names isLeftoverTemporaryName
 // accepts and that are at least minAgeSeconds old (a write in progress in
 // another running copy takes milliseconds). Returns how many went.
-int removeLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& ownsTarget,
-                              int minAgeSeconds);
+int removeLeftoverTemporaries(const std::string& folder,
+                              const std::function<bool(const std::string&)>& ownsTarget, int minAgeSeconds);
 
 }  // namespace kv2

@@ -14,8 +14,8 @@ void addchatlog(const std::string& programDir, const std::string& line)
     // Non-blocking, so that opening a pipe for writing does not wait for a
     // reader; anything but a regular file is then closed unwritten. A link
     // under the name is not followed: the peer's text goes nowhere else.
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -42,7 +42,8 @@ bool isProperPrefixOf(std::string_view t, std::string_view tag)
 bool isTagPrefixAt(std::string_view s, std::size_t i)
 {
     std::string_view t = s.substr(i);
-    return isProperPrefixOf(t, TagCommand) || isProperPrefixOf(t, TagResponse) || isProperPrefixOf(t, TagChat);
+    return isProperPrefixOf(t, TagCommand) || isProperPrefixOf(t, TagResponse) ||
+           isProperPrefixOf(t, TagChat);
 }
 
 // The same for a command's or a response's tag only.

@@ -1,7 +1,6 @@
 #include "storage/save_load.h"
 
 #include "engine/file_access.h"
-
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
 

@@ -5,12 +5,11 @@
 // chat auto-hide and the network steps of EXIT.
 #pragma once
 
+#include <QHostAddress>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QHostAddress>
 
 #include "net/connection.h"
 #include "ui/chat_lines.h"

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QTimer>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"

@@ -1,8 +1,9 @@
 // The removal run of the uninstaller: reads the list file "files.txt" in the
 // installation folder and deletes every file it names, then the list itself.
 // Entries are relative names used unchanged; the uninstaller's own file is
-// never deleted, under whatever name the list gives it, and an entry that would reach outside the installation folder
-// (absolute, with a ".." part, or through a link that leads out) is skipped.
+// never deleted, under whatever name the list gives it, and an entry that
+// would reach outside the installation folder (absolute, with a ".." part, or
+// through a link that leads out) is skipped.
 // The list is read a line at a time, so its size costs no memory. Deletion
 // walks from the opened installation folder one folder at a time without
 // following links, so a folder swapped for a link after the checks still

@@ -51,13 +51,14 @@ TEST(Kv2AiInput, BadLinesAreErrorsAndMakeTheExitStatusNonZero)
         std::string line;
         const char* error;  // the start of the reason
     } cases[] = {
-        {"a NUL byte inside a number", start + " 6 5" + std::string(1, '\0') + "7", "the line holds a NUL byte"},
+        {"a NUL byte inside a number", start + " 6 5" + std::string(1, '\0') + "7",
+         "the line holds a NUL byte"},
         {"a NUL byte after the dice", start + " 6 5" + std::string(1, '\0'), "the line holds a NUL byte"},
         {"one integer too many", start + " 6 5 1", "more than 30 integers"},
-        {"both sides borne off",
-         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 15 6 5", "Black has borne off all 15"},
-        {"White borne off",
-         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 15 3 1", "White has borne off all 15"},
+        {"both sides borne off", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 15 6 5",
+         "Black has borne off all 15"},
+        {"White borne off", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 15 3 1",
+         "White has borne off all 15"},
         {"a line of several kilobytes", start + std::string(5000, ' ') + " 6 5", "line longer than 4096"},
         {"a megabyte of numbers", std::string(1 << 20, '1'), "line longer than 4096"},
     };

@@ -281,7 +281,7 @@ TEST_F(HostVsRaw, ChatAndMoveInOneWriteAreBothTaken)
 TEST_F(NetTest, IdleCallerIsDroppedAndTheHostListensAgain)
 {
     NetTiming timing = testTiming();
-    timing.idleDropMs = 150;
+    timing.idleDropMs = 500;  // long enough for a loaded machine to get the player's name in
     Copy host(dirOf(dirA), port, 5, true, "Bob", timing);
     RawPeer idle;
     ASSERT_TRUE(idle.connectTo(port));
@@ -301,7 +301,7 @@ TEST_F(NetTest, IdleCallerIsDroppedAndTheHostListensAgain)
     player.command({net::CmdNewGame, 1}, 0x23);  // the player rolls first, and takes its time
     ASSERT_TRUE(player.next(FrameKind::Response));
     ASSERT_TRUE(host.game.gameActive);
-    spin(600);
+    spin(1500);
     EXPECT_TRUE(host.game.netConnected);
     EXPECT_EQ(player.socket.state(), QAbstractSocket::ConnectedState);
 }

@@ -194,7 +194,8 @@ TEST(FrameReader, ChatEndsAtTheNextFrameOrAtAPause)
         {"a frame cut after a line", {"chathi" + frame.substr(0, 9), frame.substr(9)}, {"chat:hi", "cmnd"}},
         {"a line cut inside a tag", {"chathi c", "hat"}, {"chat:hi chat"}},
         {"tag-like words are text", {"chatcmnd or resp", "? cmndZZ"}, {"chat:cmnd or resp? cmndZZ"}},
-        {"a frame that fails its checksum is text", {"chatx" + frame.substr(0, 7) + "0" + frame.substr(8)},
+        {"a frame that fails its checksum is text",
+         {"chatx" + frame.substr(0, 7) + "0" + frame.substr(8)},
          {"chat:x" + frame.substr(0, 7) + "0" + frame.substr(8)}},
         {"nothing after the tag", {"chat"}, {}},
     };

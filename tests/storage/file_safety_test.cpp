@@ -177,10 +177,18 @@ TEST(LeftoverWrites, OnlyOldPlainTemporaryFilesOfTheGamesOwnWritesGo)
         std::string name;
         bool removed;
     } entries[] = {
-        {"kv2.ini.AbC123.tmp", true},     {"game.sav.Q1w2E3.tmp", true},   {"my game.sav.zzzzzz.tmp", true},
-        {"kv2.ini.tmp", false},           {"kv2.ini.AbC1234.tmp", false},  {"kv2.ini.Ab-123.tmp", false},
-        {"notes.txt.AbC123.tmp", false},  {"kv2.ini", false},              {"game.sav", false},
-        {".sav.AbC123.tmp", false},       {"xkv2.ini.AbC123.tmp", false},  {"kv2.ini.AbC123.tmpx", false},
+        {"kv2.ini.AbC123.tmp", true},
+        {"game.sav.Q1w2E3.tmp", true},
+        {"my game.sav.zzzzzz.tmp", true},
+        {"kv2.ini.tmp", false},
+        {"kv2.ini.AbC1234.tmp", false},
+        {"kv2.ini.Ab-123.tmp", false},
+        {"notes.txt.AbC123.tmp", false},
+        {"kv2.ini", false},
+        {"game.sav", false},
+        {".sav.AbC123.tmp", false},
+        {"xkv2.ini.AbC123.tmp", false},
+        {"kv2.ini.AbC123.tmpx", false},
     };
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const Entry& e : entries) {

@@ -4,15 +4,14 @@
 #include "ui/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <QTimer>
+#include <csignal>
 #include <utility>
 #include <vector>
 
@@ -262,7 +261,8 @@ TEST_F(StartupTest, StartUpClearsTheLeftoversOfInterruptedWrites)
         f.write("half");
         f.close();
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
     program = std::make_unique<Program>(options);
     ASSERT_TRUE(program->start());

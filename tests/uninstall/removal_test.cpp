@@ -1,8 +1,8 @@
 #include "uninstall/removal.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -133,8 +133,8 @@ TEST_F(RemovalRun, TheUninstallerStaysUnderAnyPathThatNamesIt)
     touch(at(self));
     touch(at("sub/other"));
     ASSERT_EQ(::link(QFile::encodeName(at(self)).constData(), QFile::encodeName(at("again")).constData()), 0);
-    writeList(QStringList{"./" + self, ".//" + self, "././" + self, "sub/../" + self, "sub/./../" + self, "again",
-                          "./sub/other"}
+    writeList(QStringList{"./" + self, ".//" + self, "././" + self, "sub/../" + self, "sub/./../" + self,
+                          "again", "./sub/other"}
                   .join('\n')
                   .toUtf8());
 

@@ -125,7 +125,8 @@ bool parsePositionLine(const std::string& line, PositionLine& out, std::string& 
         return false;
     }
     if (pos.offBlack == 15 || pos.offWhite == 15) {
-        error = std::string(pos.offBlack == 15 ? "Black" : "White") + " has borne off all 15: the game is over";
+        error =
+            std::string(pos.offBlack == 15 ? "Black" : "White") + " has borne off all 15: the game is over";
         return false;
     }
     out.position = pos;
