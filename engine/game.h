@@ -200,6 +200,16 @@ public:
     // The peer's moves of a network turn, already checked, replayed on the
     // board as Black's with a pause before each (pausesMs[1..4]).
     void replayBlackMoves(const MoveRecordEntry (&record)[5], const int (&pausesMs)[5]);
+    // Level 3 without its networks (nn1.bin or nn2.bin missing or short): the
+    // start-up says so when it has read the weight files. The computer still
+    // plays, only weakly.
+    void setComputerWeak(bool weak) { computerWeak_ = weak; }
+    bool computerWeak() const { return computerWeak_; }
+    // Says once per run, on the message panel, that the networks are missing
+    // and level 3 plays weakly: when level 3 is chosen (the settings dialog's
+    // CLOSE) or a game at level 3 against the computer starts. Nothing when
+    // the networks are complete, the level is another or it was said before.
+    void warnWeakComputer();
 
     // --- Messages and sounds ---
     // mesaj: shows a message panel through the view and returns the answer
@@ -241,6 +251,8 @@ private:
     // network game the turn passes to Black as White's moves are sent, and
     // White's played dice stay on the board until the peer's roll arrives.
     std::optional<Side> diceShownFor_;
+    bool computerWeak_ = false;
+    bool weakComputerTold_ = false;
 };
 
 }  // namespace kv2

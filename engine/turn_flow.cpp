@@ -33,6 +33,7 @@ void Game::afiszarstart()
             else
                 afiszartu();
             saveTurnSnapshot();
+            warnWeakComputer();
             if (againstComputer() && turn == Black) mutapc();
         } else {
             notStartedCleanup();
@@ -66,6 +67,7 @@ void Game::afiszarstart()
         zar1415eu();
     else
         zar1415tu();
+    warnWeakComputer();
     if (againstComputer() && turn == Black) mutapc();
 }
 
@@ -237,7 +239,15 @@ void Game::finishLoad()
     pipHistoryWhite[1] = pipWhite;
     pipHistoryBlack[1] = pipBlack;
     countRoll(turn);
+    warnWeakComputer();
     if (againstComputer() && turn == Black) mutapc();
+}
+
+void Game::warnWeakComputer()
+{
+    if (!computerWeak_ || weakComputerTold_ || optLevel != 3 || !againstComputer()) return;
+    weakComputerTold_ = true;
+    mesaj(KindWarning, "Computer's networks missing:", "level 3 will play weakly!", false);
 }
 
 void Game::eroare()

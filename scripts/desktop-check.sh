@@ -15,9 +15,16 @@
 #  4. the same from a folder the user can write: kv2.ini lands beside the game
 #     with exactly the bytes it always had, and no per-user folder appears;
 #  5. the desktop scaled to 200 % on a 1920x1080 screen: the game starts
-#     (at the largest scale that fits) instead of refusing the screen.
+#     (at the largest scale that fits) instead of refusing the screen, in one
+#     window exactly the screen's size;
+#  6. the end of the session: a change of option, then SIGTERM (what a logout
+#     sends): kv2.ini holds the change and the game ends with status 0;
+#  7. under Wayland (weston's headless backend with its desktop shell, the
+#     game with QT_QPA_PLATFORM=wayland): the board centred, the menu panel
+#     at its left edge, the settings and help windows where they are under
+#     X11, pixel for pixel. The screenshots stay in $KV2_SHOTS when it is set.
 # Needs root (to act as nobody), xvfb, xdotool, desktop-file-utils, appstream,
-# lintian.
+# lintian, weston, qt6-wayland and imagemagick.
 #   scripts/desktop-check.sh [build folder]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -127,7 +134,7 @@ as_nobody() {
 }
 
 # Waits until a window of the game (X class "kv2") of the given width is
-# shown (the backdrop covers the whole screen, the board is 800 wide), up to 40 s.
+# shown (its one window, the backdrop, covers the whole screen), up to 40 s.
 wait_for_window() {
   for _ in $(seq 200); do
     for w in $(xdotool search --onlyvisible --class '^kv2$' 2>/dev/null); do
@@ -144,6 +151,19 @@ wait_for_window() {
   fail "no window $1 wide"
 }
 
+# Waits until the first game's offer is on the board (the face of its NO
+# button at 572,412), up to 60 s: the window itself is there from the splash on.
+wait_for_offer() {
+  for _ in $(seq 120); do
+    import -window root "$work/offer.png" 2>/dev/null &&
+      [ "$(convert "$work/offer.png" -format '%[pixel:p{572,412}]' info:)" = "srgb(185,206,247)" ] &&
+      { sleep 0.7; return 0; }
+    kill -0 "$game" 2>/dev/null || fail "the game ended before offering a game: $(cat "$work/game.log")"
+    sleep 0.3
+  done
+  fail "no game offered on the board"
+}
+
 # A menu command: Escape shows the menu panel at the board's corner; the label
 # takes a press only once the pointer has entered it.
 menu() {
@@ -155,8 +175,8 @@ menu() {
 session() { # folder colour(yes|no)
   as_nobody "$1/kvl2" >"$work/game.log" 2>&1 &
   game=$!
-  wait_for_window 800
-  sleep 2.5
+  wait_for_window 1024
+  wait_for_offer
   xdotool mousemove 602 404 click 1   # NO: no game, so the scores stay as they are
   sleep 1
   [ "$2" = yes ] && menu 355          # COLOR: the second checker colours
@@ -207,9 +227,115 @@ pass "portable folder: kv2.ini beside the game, byte for byte the known 61 bytes
 start_display 1920x1080x24
 as_nobody env QT_SCALE_FACTOR=2 "$work/portable/kvl2" >"$work/game.log" 2>&1 &
 game=$!
-wait_for_window 1440
+wait_for_window 1920
+# The board at 1.8: 1440x1080 device pixels in the middle of the screen, once
+# the splash has gone.
+board=
+for _ in $(seq 100); do
+  import -window root "$work/scaled.png"
+  board=$(convert "$work/scaled.png" -bordercolor black -border 1 -trim -format '%wx%h%O' info:)
+  [ "$board" = "1440x1080+240+1" ] && break
+  sleep 0.4
+done
+[ "$board" = "1440x1080+240+1" ] || fail "at 200 % the picture is $board, not the board of 1440x1080 in the middle"
+# One window of the game, exactly the screen's size (not 1921 wide at 1.8).
+windows=$(xdotool search --onlyvisible --class '^kv2$' 2>/dev/null)
+[ "$(echo "$windows" | wc -w)" = 1 ] || fail "$(echo "$windows" | wc -w) windows of the game on the screen, not one"
+geometry=$(xdotool getwindowgeometry "$windows")
+echo "$geometry" | grep -q "Geometry: 1920x1080" || fail "the game's window is not the screen's size: $geometry"
 kill "$game"
 wait "$game" 2>/dev/null || true
 game=
-pass "200 % on 1920x1080: the board is shown, 1440 device pixels wide"
+pass "200 % on 1920x1080: one window of 1920x1080, the board 1440x1080 device pixels in its middle"
+
+# --- 6. SIGTERM after a change of option ----------------------------------
+start_display 1024x768x24
+rm -f "$work/portable/kv2.ini"
+as_nobody "$work/portable/kvl2" >"$work/game.log" 2>&1 &
+game=$!
+wait_for_window 1024
+wait_for_offer
+xdotool mousemove 602 404 click 1   # NO to the first game
+sleep 1
+menu 355                            # COLOR
+# $game is the subshell that runs as_nobody; the game is its child (setpriv
+# and env hand the process on with exec), so its status reaches the subshell.
+kvl2=$(pgrep -P "$game")
+[ "$(cat /proc/"$kvl2"/comm 2>/dev/null)" = kvl2 ] || fail "the game's process is not found under $game"
+kill -TERM "$kvl2"
+for _ in $(seq 100); do kill -0 "$kvl2" 2>/dev/null || break; sleep 0.1; done
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" = 0 ] || fail "the game ended with status $status at SIGTERM: $(cat "$work/game.log")"
+cmp "$work/portable/kv2.ini" "$work/expected.ini" ||
+  fail "kv2.ini after SIGTERM: $(od -An -tx1 "$work/portable/kv2.ini" 2>&1)"
+pass "SIGTERM after COLOR: status 0, kv2.ini holds the change, byte for byte"
+
+# --- 7. Wayland -------------------------------------------------------------
+# The same state under both: the start-up's START times out (the game
+# starts), then KV2_OPEN (ui/startup.cpp) shows the menu or opens the window
+# by itself, and the game prints "kv2: opened ...". Under X11 the pointer
+# waits in the corner, away from the game.
+shots=${KV2_SHOTS:-$work/shots}
+mkdir -p "$shots"
+runtime="$work/runtime"
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
+  --socket=kv2-check --idle-time=0 --debug --shell=desktop-shell.so >"$work/weston.log" 2>&1 &
+weston=$!
+stop_weston() { kill "$weston" 2>/dev/null || true; wait "$weston" 2>/dev/null || true; }
+trap 'stop_weston; cleanup' EXIT
+for _ in $(seq 100); do [ -S "$runtime/kv2-check" ] && break; sleep 0.1; done
+[ -S "$runtime/kv2-check" ] || fail "weston did not start: $(cat "$work/weston.log")"
+
+opened() { # waits for the game's word that the window is open
+  for _ in $(seq 400); do
+    grep -q "kv2: opened" "$work/game.log" 2>/dev/null && { sleep 1.5; return 0; }
+    kill -0 "$game" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
+    sleep 0.2
+  done
+  fail "KV2_OPEN=$1 opened nothing: $(cat "$work/game.log")"
+}
+end_game() { # the game, also when $game is the subshell of as_nobody
+  for p in $(pgrep -P "$game"); do kill "$p" 2>/dev/null || true; done
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+  game=
+}
+# Each check's region on a 1024x768 screen (the board's corner at 112,84):
+# the menu panel at the board's left edge, the windows centred over the board.
+declare -A region=([MENU]="49x600+112+84" [TUNE]="758x600+133+84" [HELP]="758x600+133+84")
+for what in MENU TUNE HELP; do
+  rm -f "$work/portable/kv2.ini"
+  xdotool mousemove 0 0
+  as_nobody env KV2_OPEN=$what "$work/portable/kvl2" >"$work/game.log" 2>&1 &
+  game=$!
+  opened $what
+  import -window root "$shots/x11-$what.png"
+  end_game
+
+  rm -f "$work/portable/kv2.ini" "$runtime"/wayland-screenshot*.png
+  (cd "$runtime" && exec env -i HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" \
+    WAYLAND_DISPLAY=kv2-check QT_QPA_PLATFORM=wayland KV2_OPEN=$what "$work/portable/kvl2") \
+    >"$work/game.log" 2>&1 &
+  game=$!
+  opened $what
+  (cd "$runtime" && XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=kv2-check weston-screenshooter) ||
+    fail "weston-screenshooter: $(tail -3 "$work/weston.log")"
+  mv "$runtime"/wayland-screenshot*.png "$shots/wayland-$what.png"
+  end_game
+
+  # Only the board and what lies on it: black around it, the shell's panel covered.
+  box=$(convert "$shots/wayland-$what.png" -bordercolor black -border 1 -trim -format '%wx%h%O' info:)
+  [ "$box" = "800x600+113+85" ] ||
+    fail "under Wayland ($what) the picture is $box, not the board centred (800x600+113+85 with the border)"
+  convert "$shots/x11-$what.png" -crop "${region[$what]}" +repage "$work/x11-crop.png"
+  convert "$shots/wayland-$what.png" -crop "${region[$what]}" +repage "$work/wayland-crop.png"
+  diff=$(compare -metric AE "$work/x11-crop.png" "$work/wayland-crop.png" null: 2>&1) || true
+  # A few pixels for the name field's blinking caret; a window out of place differs by thousands.
+  [ "${diff%%.*}" -le 100 ] 2>/dev/null || fail "under Wayland ($what) ${region[$what]} differs from X11 by $diff pixels"
+  pass "Wayland $what: the board centred, ${region[$what]} as under X11 ($diff pixels differ)"
+done
+stop_weston
 echo "desktop checks: all passed"

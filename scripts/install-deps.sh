@@ -13,6 +13,9 @@ packages=(
   # virtual display (scripts/desktop-check.sh).
   desktop-file-utils appstream file dpkg-dev
   xvfb xauth xdotool python3
+  # The same under Wayland: weston's headless backend, Qt's Wayland plugin,
+  # and ImageMagick to compare its screenshots with those under X11.
+  weston qt6-wayland imagemagick
   # Debian's own judgement of the package `make package` builds
   # (scripts/desktop-check.sh fails on any error or warning it reports).
   lintian

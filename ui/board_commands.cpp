@@ -261,7 +261,8 @@ void BoardCommands::openSecondary(const std::function<void()>& open, const char*
     }
     // The real window is not part of this build: a plain one with a CLOSE
     // button keeps the command from doing nothing.
-    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QWidget* backdrop = view_.parentWidget();
+    auto* window = new QWidget(backdrop, backdrop ? Qt::Widget : Qt::FramelessWindowHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QString::fromLatin1(fallbackTitle));
     window->setFixedSize(300, 120);
@@ -278,6 +279,7 @@ void BoardCommands::openSecondary(const std::function<void()>& open, const char*
     });
     window->move(view_.geometry().center() - QPoint(150, 60));
     window->show();
+    window->raise();
 }
 
 void BoardCommands::scoreCommand()
@@ -320,6 +322,25 @@ void BoardCommands::loadCommand()
         windows_.saveSettings);
 }
 
+void BoardCommands::saveAsAtExit()
+{
+    if (windows_.closeConnections) windows_.closeConnections();
+    if (windows_.saveSettings)
+        windows_.saveSettings();
+    else if (game_)
+        saveopt(*game_);
+}
+
+bool BoardCommands::saveForSessionEnd()
+{
+    if (exiting_ || !game_) return false;
+    exiting_ = true;
+    saveAsAtExit();
+    clockTimer_->stop();
+    menu_.hidePanel();
+    return true;
+}
+
 void BoardCommands::exitCommand()
 {
     if (commandIgnored(MenuCommand::Exit) || !game_) return;
@@ -328,11 +349,7 @@ void BoardCommands::exitCommand()
     if (state().netConnected && windows_.networkExitSteps && !windows_.networkExitSteps()) return;
     exiting_ = true;
     if (state().optSound) view_.playSound(Sound::Exit);
-    if (windows_.closeConnections) windows_.closeConnections();
-    if (windows_.saveSettings)
-        windows_.saveSettings();
-    else
-        saveopt(g);
+    saveAsAtExit();
     clockTimer_->stop();
     menu_.hidePanel();
     view_.hide();

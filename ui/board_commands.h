@@ -43,6 +43,13 @@ public:
     void formKeyPress(QChar key);
     // EXIT has begun: a further close request is not another EXIT.
     bool exiting() const { return exiting_; }
+    // What EXIT saves, through EXIT's own steps: the connections are closed
+    // and the settings (with the scores) written.
+    void saveAsAtExit();
+    // The end of the session: EXIT's saving without its guards, resign
+    // prompt, sound, network questions and farewell; the clock stops and the
+    // menu goes. False (and nothing done) when EXIT is already under way.
+    bool saveForSessionEnd();
 
     // Clock ticks since the chat lines were last used (they hide themselves).
     uint16_t chatIdleTicks = 0;

@@ -52,12 +52,10 @@ QRect hintDotRect(int t)
 
 }  // namespace
 
-BoardView::BoardView(const Config& config)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      state_(&ownState_),
-      config_(config)
+BoardView::BoardView(const Config& config, QWidget* parent)
+    : QWidget(parent, parent ? Qt::Widget : Qt::FramelessWindowHint), state_(&ownState_), config_(config)
 {
-    setWindowTitle(QStringLiteral("KV2"));
+    setWindowTitle(QStringLiteral("Korvela 2"));
     setFixedSize(kWindowWidth, kWindowHeight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -143,7 +141,9 @@ BoardView::BoardView(const Config& config)
         diceButtons_[n] = b;
     }
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (parent) {
+        move((parent->width() - kWindowWidth) / 2, (parent->height() - kWindowHeight) / 2);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         move(g.x() + (g.width() - kWindowWidth) / 2, g.y() + (g.height() - kWindowHeight) / 2);
     }

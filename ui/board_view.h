@@ -51,7 +51,10 @@ class BoardView : public QWidget, public GameView {
 public:
     using Config = BoardConfig;
 
-    explicit BoardView(const Config& config);
+    // Without a parent the view is a frameless window of its own, centred on
+    // the primary screen (tests, tools); in the game it is a child of the
+    // full-screen backdrop, which centres it.
+    explicit BoardView(const Config& config, QWidget* parent = nullptr);
     ~BoardView() override;
 
     // The game this view shows and whose presses it drives (created after

@@ -9,7 +9,7 @@ namespace kv2 {
 
 BoardWindow::BoardWindow() : BoardWindow(Config()) {}
 
-BoardWindow::BoardWindow(const Config& config) : BoardView(config)
+BoardWindow::BoardWindow(const Config& config, QWidget* parent) : BoardView(config, parent)
 {
     auto* menu = new MenuPanel(this, config.menuSlideIntervalMs, config.menuHideIntervalMs);
     setMenu(menu);

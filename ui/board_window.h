@@ -1,9 +1,10 @@
-// BoardWindow: the program's main window, 800x600, frameless and always on
-// top. It is the board view (what the engine draws and the presses it gets)
-// and owns what acts on the window as a whole: the sliding menu panel and the
-// commands (menu commands, keys, display options, clock). It turns window
-// events that are not board presses (keys, close, show, enable) into
-// commands; everything else lives in BoardView and BoardCommands.
+// BoardWindow: the board, 800x600, a child of the full-screen backdrop in the
+// game (a frameless window of its own without a parent). It is the board view
+// (what the engine draws and the presses it gets) and owns what acts on the
+// board as a whole: the sliding menu panel and the commands (menu commands,
+// keys, display options, clock). It turns events that are not board presses
+// (keys, close, show, enable) into commands; everything else lives in
+// BoardView and BoardCommands.
 #pragma once
 
 #include <QChar>
@@ -22,7 +23,9 @@ class BoardWindow : public BoardView {
 
 public:
     BoardWindow();
-    explicit BoardWindow(const Config& config);
+    // The menu panel is made as a sibling of the board (a child of the same
+    // parent), so both share one coordinate system.
+    explicit BoardWindow(const Config& config, QWidget* parent = nullptr);
     ~BoardWindow() override;
 
     // The game this window shows and whose presses and commands it drives.

@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <vector>
 
+// Q_INIT_RESOURCE names a global function, so it is called outside the
+// namespace: the icon's resources live in a static library, whose linker
+// keeps them only when something refers to them.
+static void initAppIconResource()
+{
+    Q_INIT_RESOURCE(app_icon);
+}
+
 namespace kv2 {
 
 namespace {
@@ -36,12 +44,34 @@ QString userFilesFolder(const QString& programDir)
     return withSeparator(data);
 }
 
-double boardScale(const QSize& screenDevicePixels, double desktopScale)
+double boardScale(const QSize& availableDevicePixels, double desktopScale)
 {
     const double fit =
-        std::min(screenDevicePixels.width() / kBoardWidth, screenDevicePixels.height() / kBoardHeight);
+        std::min(availableDevicePixels.width() / kBoardWidth, availableDevicePixels.height() / kBoardHeight);
     if (fit < 1.0 || desktopScale <= fit) return desktopScale;
     return fit;
+}
+
+double exactScreenScale(const QSize& screenDevicePixels, double scale)
+{
+    auto comesBack = [](int device, double s) { return qRound(qRound(device / s) * s) == device; };
+    // Steps of 1/10000: the first exact scale lies within a few of them at
+    // the screen sizes in use; the board shrinks by a fraction of a pixel.
+    for (int step = 0; step <= 100; ++step) {
+        const double s = scale * (1.0 - step * 1e-4);
+        if (s < 1.0) break;
+        if (comesBack(screenDevicePixels.width(), s) && comesBack(screenDevicePixels.height(), s)) return s;
+    }
+    return scale;
+}
+
+QIcon appIcon()
+{
+    initAppIconResource();
+    QIcon compiled;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        compiled.addFile(QStringLiteral(":/app-icon/%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QString::fromLatin1(kDesktopEntryId), compiled);
 }
 
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
@@ -56,9 +86,11 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return app;
     const double desktop = screen->devicePixelRatio();
+    const QSize available = (QSizeF(screen->availableGeometry().size()) * desktop).toSize();
     const QSize device = (QSizeF(screen->geometry().size()) * desktop).toSize();
-    const double scale = boardScale(device, desktop);
-    if (scale == desktop) return app;
+    const double fit = boardScale(available, desktop);
+    if (fit == desktop) return app;
+    const double scale = exactScreenScale(device, fit);
 
     app.reset();
     argc = givenArgc;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -28,9 +29,23 @@ bool folderIsWritable(const QString& dir);
 QString userFilesFolder(const QString& programDir);
 
 // The display scale for the board: the desktop's own when the 800x600 board
-// fits the screen at it, else the largest that fits. A screen with fewer than
-// 800x600 device pixels keeps the desktop's scale (and fails the screen check).
-double boardScale(const QSize& screenDevicePixels, double desktopScale);
+// fits the screen's available area (the screen less the desktop's panels) at
+// it, else the largest that fits. An area with fewer than 800x600 device
+// pixels keeps the desktop's scale (and the screen check decides).
+double boardScale(const QSize& availableDevicePixels, double desktopScale);
+
+// Qt keeps a screen's size in whole logical pixels (device pixels / scale,
+// rounded) and sizes a window in device pixels (logical x scale, rounded), so
+// at most scales a full-screen window comes out a pixel larger than the
+// screen: 1921 wide on a 1920 screen at 1.8. The largest scale from `scale`
+// down to 1 % below it at which both round trips give the screen's size
+// back; `scale` itself when there is none.
+double exactScreenScale(const QSize& screenDevicePixels, double scale);
+
+// The game's icon for its window and task-bar entry: the desktop's icon theme's
+// when the desktop entry's icons are installed, else the same pictures
+// compiled into the program.
+QIcon appIcon();
 
 // The application, made at a display scale where the board fits the primary
 // screen. Qt reads its scale factor only when the application is made, so a

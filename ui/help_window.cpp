@@ -61,9 +61,9 @@ QUrl mailAddress(const QString& setting)
 }
 
 HelpWindow::HelpWindow(const QString& programDir, QWidget* parent, int followIntervalMs)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      programDir_(programDir)
+    : QWidget(parent, secondaryWindowFlags(parent)), programDir_(programDir)
 {
+    if (parent) hide();  // a child of the shown backdrop waits for its command
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Korvela 2"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -172,9 +172,7 @@ void HelpWindow::openHelp()
     thumb_->move(thumb_->x(), kThumbTop);
     loadPage(QString::fromLatin1(kHelpPages[0]));
     centreOnScreen(this);
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     viewer_->viewport()->update();
     viewer_->setFocus();
 }

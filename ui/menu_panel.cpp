@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/artwork.h"
 
@@ -50,7 +51,8 @@ const char* MenuPanel::caption(MenuCommand command)
 }
 
 MenuPanel::MenuPanel(QWidget* board, int slideIntervalMs, int hideIntervalMs)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), board_(board)
+    : QWidget(board->parentWidget(), board->parentWidget() ? Qt::Widget : Qt::FramelessWindowHint | Qt::Tool),
+      board_(board)
 {
     setWindowTitle(QStringLiteral("KV2"));
     setFixedSize(kWidth, kHeight);
@@ -89,6 +91,12 @@ void MenuPanel::slideIn()
 
 void MenuPanel::slideTick()
 {
+    // A window opened since the slide began (it disables the board under it):
+    // the panel stays out rather than appear over that window.
+    if (!board_->isEnabled()) {
+        slideTimer_->stop();
+        return;
+    }
     if (onSlideTick_) onSlideTick_();
     const int step = slideOffset_ / 4 + 1;
     move(board_->x() - slideOffset_, y());
@@ -128,6 +136,8 @@ void MenuPanel::hideUndocked()
 
 void MenuPanel::hidePanel()
 {
+    // Also a slide whose first step has not shown the panel yet.
+    slideTimer_->stop();
     hideTimer_->stop();
     hide();
 }
@@ -187,10 +197,16 @@ void MenuPanel::mouseMoveEvent(QMouseEvent* event)
 {
     stopHideTimer();
     if (!dragging_) return;
-    const QPoint now = event->globalPosition().toPoint() - pos();
-    const int newLeft = x() + (now.x() - dragAnchor_.x());
-    const int newTop = y() + (now.y() - dragAnchor_.y());
-    move(newLeft <= board_->x() ? newLeft : x(), newTop);
+    const QPoint now = event->position().toPoint();
+    int newLeft = x() + (now.x() - dragAnchor_.x());
+    int newTop = y() + (now.y() - dragAnchor_.y());
+    if (newLeft > board_->x()) newLeft = x();
+    if (const QWidget* area = parentWidget()) {
+        // Inside the backdrop: wholly on the screen, never lost off its edge.
+        newLeft = std::clamp(newLeft, 0, std::max(0, area->width() - width()));
+        newTop = std::clamp(newTop, 0, std::max(0, area->height() - height()));
+    }
+    move(newLeft, newTop);
 }
 
 void MenuPanel::mouseReleaseEvent(QMouseEvent*)

@@ -1,6 +1,9 @@
 // MenuPanel: the narrow strip (49x600) of fourteen commands that lies over the
 // board's left frame. It slides in, hides itself again when the mouse goes
 // back to the board, and can be dragged away, after which it stays until HIDE.
+// It is a sibling of the board (a child of the board's parent, the
+// full-screen backdrop in the game), so the two share their coordinates, and
+// a drag keeps it inside that parent.
 // The panel knows nothing of the game: a click reports its command, and the
 // board window decides whether the command runs.
 #pragma once
@@ -38,7 +41,8 @@ public:
     static constexpr int kWidth = 49, kHeight = 600;
     static constexpr int kCommandCount = 14;
 
-    // `board` is the window the panel docks to. The intervals are 15 ms and
+    // `board` is the widget the panel docks to; the panel becomes a child of
+    // the board's parent (a window of its own when the board has none). The intervals are 15 ms and
     // 1000 ms in the program; tests shorten them.
     explicit MenuPanel(QWidget* board, int slideIntervalMs = 15, int hideIntervalMs = 1000);
 

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QToolTip>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -41,7 +42,16 @@ const QColor kDisabledFieldBackground(200, 214, 240);
 constexpr int kSpeedInstant = 10000, kSpeedFast = 16, kSpeedMedium = 10, kSpeedSlow = 4;
 
 // Desktop volume controls tried in this order; fixed names only, found on PATH.
-const char* const kVolumeControls[] = {"pavucontrol", "pavucontrol-qt", "mate-volume-control"};
+// The mixers the Volume button tries, in order: the PulseAudio and PipeWire
+// ones, then the desktops' own sound settings.
+const struct {
+    const char* program;
+    const char* argument;  // nullptr: none
+} kVolumeControls[] = {
+    {"pavucontrol", nullptr},         {"pavucontrol-qt", nullptr},       {"pwvucontrol", nullptr},
+    {"mate-volume-control", nullptr}, {"gnome-control-center", "sound"}, {"kcmshell6", "kcm_pulseaudio"},
+    {"kcmshell5", "kcm_pulseaudio"},
+};
 
 // Choices with their caption 3 pixels from the indicator instead of the style's own gap.
 class NarrowChoiceStyle : public QProxyStyle {
@@ -150,10 +160,9 @@ QString fromSettingsText(const std::string& text)
 }  // namespace
 
 SettingsDialog::SettingsDialog(Game& game, ConnectionControl& connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      game_(game),
-      connection_(connection)
+    : QWidget(parent, secondaryWindowFlags(parent)), game_(game), connection_(connection)
 {
+    if (parent) hide();  // a child of the shown backdrop waits for TUNE
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -574,6 +583,7 @@ void SettingsDialog::showEvent(QShowEvent* event)
 void SettingsDialog::prepareForShowing()
 {
     skinAtShowing_ = game_.optSkinModern;
+    levelAtShowing_ = game_.optLevel;
     localIpField_->setText(QString::fromStdString(connection_.localAddress()));
 
     QWidget* const ruleControls[] = {playGroup_,          diceGroup_,       opponentGroup_,
@@ -627,6 +637,8 @@ void SettingsDialog::closeDialog()
     else
         saveopt(game_, nameFieldText(), addressFieldText());
     closing_ = false;
+    // Level 3 chosen without its networks: said once, on the board.
+    if (game_.optLevel == 3 && levelAtShowing_ != 3) game_.warnWeakComputer();
 }
 
 std::string SettingsDialog::nameFieldText() const
@@ -689,15 +701,19 @@ void SettingsDialog::connectionDown()
     firstMoveGroup_->setEnabled(true);
 }
 
-void SettingsDialog::openVolumeControl()
+bool SettingsDialog::openVolumeControl()
 {
-    for (const char* name : kVolumeControls) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty()) {
-            QProcess::startDetached(program, {});
-            return;
-        }
+    for (const auto& control : kVolumeControls) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(control.program));
+        if (program.isEmpty()) continue;
+        QStringList arguments;
+        if (control.argument) arguments << QString::fromLatin1(control.argument);
+        if (QProcess::startDetached(program, arguments)) return true;
     }
+    // Said where the player looks, beside the button, until the pointer moves on.
+    QToolTip::showText(volumeButton_->mapToGlobal(QPoint(0, volumeButton_->height())),
+                       QString::fromLatin1(kNoVolumeControl), volumeButton_, {}, 6000);
+    return false;
 }
 
 void SettingsDialog::mailLocalAddress()

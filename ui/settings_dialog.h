@@ -26,6 +26,10 @@ class QSpinBox;
 
 namespace kv2 {
 
+// What the Volume button says when no mixer program can be started.
+inline constexpr const char* kNoVolumeControl =
+    "No volume control was found.\nInstall pavucontrol, or use the desktop's sound settings.";
+
 class SettingsDialog : public QWidget, public ConnectionObserver {
     Q_OBJECT
 
@@ -74,7 +78,9 @@ private:
     void applyListeningRule();
     void applyLevelRule();
     void clampMatchPoints();
-    void openVolumeControl();
+    // Volume: starts the first mixer found; when none can be started it says
+    // so beside the button and returns false.
+    bool openVolumeControl();
     void mailLocalAddress();
 
     Game& game_;
@@ -84,6 +90,7 @@ private:
     std::function<void()> saveSettings_;
     QPixmap background_;
     bool skinAtShowing_ = false;
+    uint8_t levelAtShowing_ = 0;
     bool closing_ = false;
 
     QLineEdit* nameField_ = nullptr;

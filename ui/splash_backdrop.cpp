@@ -1,5 +1,6 @@
 #include "ui/splash_backdrop.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -85,17 +86,15 @@ private:
     int value_ = 0;
 };
 
-SplashBackdrop::SplashBackdrop(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput)
+SplashBackdrop::SplashBackdrop(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("splashBackdrop"));
     setWindowTitle(QStringLiteral("Korvela 2"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Black everywhere, painted by paintEvent; the palette stays the
+    // application's, since the game's windows inherit it from here.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
-    setAutoFillBackground(true);
 
     splash_ = QPixmap(QString::fromLatin1(art::splash));
     if (splash_.isNull()) splash_ = fallbackSplash();
@@ -153,12 +152,37 @@ SplashBackdrop::SplashBackdrop(QWidget* parent)
 
 void SplashBackdrop::layOut(const QSize& screen)
 {
-    const int w = screen.width(), h = screen.height();
-    setGeometry(0, 0, w, h);
+    setGeometry(0, 0, screen.width(), screen.height());
+    placeElements(screen);
+}
+
+void SplashBackdrop::placeElements(const QSize& size)
+{
+    const int w = size.width(), h = size.height();
     splashRect_ = QRect((w - kSplashWidth) / 2, (h - kSplashHeight) / 2, kSplashWidth, kSplashHeight);
     progress_->setGeometry((w - 345) / 2, splashRect_.top() + 300, kProgressWidth, kProgressHeight);
     clockPanel_->move((w - kPanelWidth) / 2, h / 2 + 300);
     farewell_->move((w - farewell_->width()) / 2, h / 2 - farewell_->height());
+}
+
+QPoint SplashBackdrop::centredPosition(const QSize& child) const
+{
+    return QPoint((width() - child.width()) / 2, (height() - child.height()) / 2);
+}
+
+void SplashBackdrop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeElements(size());
+    if (onResize_) onResize_();
+}
+
+void SplashBackdrop::closeEvent(QCloseEvent* event)
+{
+    // The game decides what a close request means (EXIT, or closing the
+    // window that is open); the window itself stays.
+    event->ignore();
+    if (onCloseRequest_) onCloseRequest_();
 }
 
 QRect SplashBackdrop::splashGeometry() const

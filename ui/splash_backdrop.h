@@ -1,8 +1,11 @@
-// SplashBackdrop: the first window of the program and its main window. Black,
-// full screen and deaf to input, it carries the splash picture and the
-// progress bar during start-up, stays behind the board for the whole run with
-// the optional "Time" and "Game" clocks below the board, and shows the
-// farewell text at EXIT.
+// SplashBackdrop: the program's one top-level window. Black and shown full
+// screen, it carries the splash picture and the progress bar during start-up,
+// stays behind the board for the whole run with the optional "Time" and
+// "Game" clocks below the board, and shows the farewell text at EXIT.
+// Everything else the game shows on the screen (the board, the menu panel,
+// the settings, statistics and help windows) is a child of it, placed in its
+// coordinates: a Wayland compositor lets no client place top-level windows,
+// and a desktop's task bar shows one entry for the game.
 #pragma once
 
 #include <QColor>
@@ -29,8 +32,18 @@ public:
     explicit SplashBackdrop(QWidget* parent = nullptr);
 
     // Covers a screen of that size and places the picture, the progress bar,
-    // the clock panel and the farewell text from it.
+    // the clock panel and the farewell text from it. The same placing follows
+    // whenever the window's size changes (the platform's full-screen size).
     void layOut(const QSize& screen);
+
+    // Called after the window's size changed and its own elements were
+    // placed again: the start-up centres the board in the new size.
+    void setResizeHook(std::function<void()> hook) { onResize_ = std::move(hook); }
+    // A close request from the desktop (the window's close button, Alt+F4,
+    // the task bar) goes here instead of closing the window.
+    void setCloseRequestHook(std::function<void()> hook) { onCloseRequest_ = std::move(hook); }
+    // The top-left corner at which a child of this size lies centred.
+    QPoint centredPosition(const QSize& child) const;
 
     void setProgress(int value);
     int progress() const;
@@ -63,8 +76,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placeElements(const QSize& size);
     void setFarewellColour(const QColor& colour);
 
     QPixmap splash_;
@@ -77,6 +93,8 @@ private:
     QLabel* gameCaption_ = nullptr;
     QLabel* gameClock_ = nullptr;
     QLabel* farewell_ = nullptr;
+    std::function<void()> onResize_;
+    std::function<void()> onCloseRequest_;
 };
 
 }  // namespace kv2

@@ -1,11 +1,17 @@
 #include "ui/startup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
 
 #include "ai/computer_player.h"
 #include "ai/neural_net.h"
@@ -21,9 +27,11 @@
 #include "ui/desktop_setup.h"
 #include "ui/help_window.h"
 #include "ui/network_services.h"
+#include "ui/session_end.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_backdrop.h"
 #include "ui/statistics_window.h"
+#include "ui/window_art.h"
 
 namespace kv2 {
 
@@ -50,7 +58,9 @@ Program::Program(StartupOptions options) : options_(std::move(options)) {}
 
 Program::~Program()
 {
-    // Windows that refer to the game go before it, the game before the board it draws on.
+    sessionEnd_.reset();
+    // Windows that refer to the game go before it, the game before the board it
+    // draws on; all of them are children of the backdrop, which goes last.
     settings_.reset();
     statistics_.reset();
     help_.reset();
@@ -83,15 +93,22 @@ bool Program::start()
     if (failCheck(videoModeProblem(screenSize))) return false;
 
     backdrop_ = std::make_unique<SplashBackdrop>();
+    backdrop_->setWindowIcon(appIcon());
     // The weights are read before the board exists; a missing file leaves
-    // its network at zero, which the computer survives (it just plays worse).
+    // its network at zero, which the computer survives (it just plays
+    // worse, and says so once level 3 is asked for).
     nets_ = std::make_unique<NeuralNets>();
-    loadNets(*nets_, options_.programDir);
+    netsComplete_ = loadNets(*nets_, options_.programDir);
 
+    // The one main window: full screen as the platform makes it (a Wayland
+    // compositor or an X11 window manager sizes it to the screen); the size
+    // set first is the screen's, for a display without a window manager.
     backdrop_->layOut(screenSize);
     backdrop_->setProgress(0);
     backdrop_->setProgress(22);
-    backdrop_->show();
+    backdrop_->setResizeHook([this] { placeWindows(); });
+    backdrop_->setCloseRequestHook([this] { closeRequested(); });
+    backdrop_->showFullScreen();
     QCoreApplication::processEvents();
 
     if (failCheck(colourDepthProblem(backdrop_->depth()))) return false;
@@ -106,15 +123,15 @@ bool Program::start()
     backdrop_->setProgress(68);
     wait(150);
 
-    help_ = std::make_unique<HelpWindow>(QString::fromStdString(game_->programDir));
+    help_ = std::make_unique<HelpWindow>(QString::fromStdString(game_->programDir), backdrop_.get());
     backdrop_->setProgress(91);
 
-    statistics_ = std::make_unique<StatisticsWindow>(*game_);
+    statistics_ = std::make_unique<StatisticsWindow>(*game_, backdrop_.get());
     backdrop_->setProgress(114);
     wait(150);
 
     network_ = std::make_unique<NetworkServices>(*game_, *board_, options_.network);
-    settings_ = std::make_unique<SettingsDialog>(*game_, network_->connection());
+    settings_ = std::make_unique<SettingsDialog>(*game_, network_->connection(), backdrop_.get());
     network_->setNameSource([this] { return settings_->nameFieldText(); });
     backdrop_->setProgress(137);
     wait(150);
@@ -136,7 +153,47 @@ bool Program::start()
     board_->setFocus();
     // After the board's first paint, before the first game is offered.
     QTimer::singleShot(0, board_.get(), [this] { checkUserFolder(); });
+    openWindowFromEnvironment();
     return true;
+}
+
+void Program::openWindowFromEnvironment()
+{
+    // KV2_OPEN=MENU, TUNE, STAT or HELP shows the menu panel at the board's
+    // corner or opens that window by itself, once the start-up's own START
+    // has been answered (or has timed out) and the board is idle, and says so
+    // on standard output ("kv2: opened TUNE"): screenshots on a display where
+    // no pointer can be moved from outside (scripts/desktop-check.sh under a
+    // Wayland compositor).
+    const QString name = qEnvironmentVariable("KV2_OPEN").toUpper();
+    std::function<void()> open;
+    if (name == QLatin1String("MENU"))
+        open = [this] { board_->menu()->showAtCorner(); };
+    else if (name == QLatin1String("TUNE"))
+        open = [this] { board_->runCommand(MenuCommand::Tune); };
+    else if (name == QLatin1String("STAT"))
+        open = [this] { board_->runCommand(MenuCommand::Stat); };
+    else if (name == QLatin1String("HELP"))
+        open = [this] { board_->runCommand(MenuCommand::Help); };
+    else
+        return;
+    auto* poll = new QTimer(board_.get());
+    poll->setInterval(200);
+    auto idlePolls = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, board_.get(), [this, poll, open, name, idlePolls] {
+        // Idle for two polls in a row: not between two steps of the start-up's
+        // START, and the menu it slides in is in place.
+        const bool idle =
+            !game_->busy && game_->clockTicks >= 10 && board_->isVisible() && !board_->menu()->sliding();
+        *idlePolls = idle ? *idlePolls + 1 : 0;
+        if (*idlePolls < 2) return;
+        poll->stop();
+        poll->deleteLater();
+        open();
+        std::printf("kv2: opened %s\n", qPrintable(name));
+        std::fflush(stdout);
+    });
+    poll->start();
 }
 
 void Program::checkUserFolder()
@@ -169,8 +226,10 @@ void Program::createBoardAndGame()
 {
     computer_ = std::make_unique<AiOpponent>(*nets_);
     random_ = std::make_unique<SeededRandom>(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()));
-    board_ = std::make_unique<BoardWindow>(options_.boardConfig);
+    board_ = std::make_unique<BoardWindow>(options_.boardConfig, backdrop_.get());
+    placeWindows();
     game_ = std::make_unique<Game>(*board_, *random_, computer_.get());
+    game_->setComputerWeak(!netsComplete_);
     loadSettings(*game_, options_.programDir, options_.userDir);
     cleanUpInterruptedWrites();
     game_->seedGenerators();
@@ -199,11 +258,7 @@ void Program::connectWindows()
     settings_->setApplyDisplay([board](bool skinChanged) { board->vizibile(skinChanged); });
 
     SecondaryWindows windows;
-    windows.openSettings = [this] {
-        settings_->show();
-        settings_->raise();
-        settings_->activateWindow();
-    };
+    windows.openSettings = [this] { showInFront(settings_.get()); };
     windows.openStatistics = [this] { statistics_->showAndFill(); };
     windows.openHelp = [this] { help_->openHelp(); };
     windows.writeClocks = [this](const QString& localTime, const QString& gameTime) {
@@ -219,6 +274,95 @@ void Program::connectWindows()
     windows.farewell = [this] { farewell(); };
     network_->fillHooks(windows);
     board_->setSecondaryWindows(windows);
+}
+
+void Program::placeWindows()
+{
+    // The board in the middle of the backdrop; the docked menu panel and an
+    // open window follow it, as they do when the screen's size changes.
+    if (!board_) return;
+    const QPoint old = board_->pos();
+    board_->move(backdrop_->centredPosition(board_->size()));
+    MenuPanel* menu = board_->menu();
+    if (menu->isVisible() && menu->docked()) menu->move(menu->pos() + board_->pos() - old);
+    for (QWidget* window : {static_cast<QWidget*>(help_.get()), static_cast<QWidget*>(statistics_.get()),
+                            static_cast<QWidget*>(settings_.get())})
+        if (window) centreOnScreen(window);
+}
+
+void Program::closeRequested()
+{
+    if (sessionCommitted_) {
+        endSession();
+        return;
+    }
+    if (!board_) return;
+    // The open window closes as its own close request closed it when it was a
+    // window of its own; EXIT waits until none is open.
+    if (settings_ && settings_->isVisible()) {
+        settings_->closeDialog();
+    } else if (statistics_ && statistics_->isVisible()) {
+        statistics_->closeWindow();
+    } else if (help_ && help_->isVisible()) {
+        help_->closeWindow();
+    } else if (!board_->commands().exiting()) {
+        board_->runCommand(MenuCommand::Exit);
+    }
+}
+
+int Program::exec()
+{
+    // The nested waits run event loops of their own (the start-up's too): the
+    // session's end may leave only from this one.
+    mainLoopRunning_ = true;
+    const int status = QCoreApplication::exec();
+    mainLoopRunning_ = false;
+    return status;
+}
+
+void Program::watchSessionEnd()
+{
+    sessionEnd_ = std::make_unique<SessionEnd>();
+    QObject::connect(sessionEnd_.get(), &SessionEnd::received, [this](int) { endSession(); });
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    QObject::connect(app, &QGuiApplication::commitDataRequest, sessionEnd_.get(),
+                     [this](QSessionManager&) { commitData(); });
+    // Any other way out of the event loop: what EXIT saves is not lost.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, sessionEnd_.get(), [this] {
+        if (board_ && board_->commands().saveForSessionEnd()) sessionEnding_ = true;
+    });
+}
+
+void Program::commitData()
+{
+    // The session may still be cancelled: save, but go on playing; the close
+    // request of the logout that follows ends the game without EXIT's prompts.
+    if (board_ && !board_->commands().exiting()) board_->commands().saveAsAtExit();
+    sessionCommitted_ = true;
+}
+
+void Program::endSession()
+{
+    if (sessionEnding_) return;
+    sessionEnding_ = true;
+    if (board_ && !board_->commands().saveForSessionEnd()) return;  // EXIT is under way
+    if (backdrop_) backdrop_->hide();
+    const bool insideGameCode = game_ && game_->busy;  // a prompt or an animation
+    if (mainLoopRunning_ && QThread::currentThread()->loopLevel() == 1 && !insideGameCode) {
+        // exit, not quit: quit would first send close requests to the windows.
+        QCoreApplication::exit(0);
+        return;
+    }
+    // A prompt, an animation or the start-up waits in a nested event loop
+    // that would only run on (a prompt's countdown stopped with the clock):
+    // everything EXIT saves is written, so the process ends here.
+    if (options_.endProcess) {
+        options_.endProcess();
+        return;
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 void Program::farewell()
@@ -247,14 +391,16 @@ int runKorvela(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     QApplication::setApplicationDisplayName(kTitle);
+    QApplication::setWindowIcon(appIcon());
 
     StartupOptions options;
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     options.programDir = programDir.toStdString();
     options.userDir = userFilesFolder(programDir).toStdString();
     Program program(options);
+    program.watchSessionEnd();
     if (!program.start()) return 1;
-    return app->exec();
+    return program.exec();
 }
 
 }  // namespace kv2

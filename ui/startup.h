@@ -21,6 +21,7 @@ class Game;
 class HelpWindow;
 struct NeuralNets;
 class RandomSource;
+class SessionEnd;
 class SettingsDialog;
 class SplashBackdrop;
 class StatisticsWindow;
@@ -36,6 +37,10 @@ struct StartupOptions {
     std::function<void(int ms)> wait;  // the start-up's pauses (waitWithEvents when empty)
     BoardWindow::Config boardConfig;   // the board's timers, sounds and start-up action
     bool messageBoxes = true;          // a failed screen check shows its box
+    // How the end of the session stops the program when it comes during a
+    // nested wait (a prompt, an animation, the start-up), which would not
+    // return to an end: after the saving, the process ends (_exit(0)).
+    std::function<void()> endProcess;
     NetworkSetup network;              // the listening port, its address and the network's waits
 };
 
@@ -49,6 +54,26 @@ public:
     bool start();
     // The farewell animation at EXIT; ends the event loop.
     void farewell();
+    // Runs the event loop until the program ends; its exit code.
+    int exec();
+
+    // The end of the desktop session reaches the game as SIGTERM or SIGHUP
+    // (see SessionEnd), as the session manager's request to save (the
+    // window's close that follows it ends the game) or as the application's
+    // quit. Each saves what EXIT saves, once.
+    void watchSessionEnd();
+    // The session ends: what EXIT saves is saved through EXIT's own steps,
+    // without its resign prompt, sound, network questions and farewell, and
+    // the program ends with status 0. Nothing when EXIT is already under way
+    // (its farewell ends the program).
+    void endSession();
+    // A close request on the main window: closes the settings, statistics or
+    // help window when one is open, otherwise it is EXIT; after the session
+    // manager's save it is the end of the session.
+    void closeRequested();
+    // The session manager asks for the data to be saved (a logout may follow):
+    // what EXIT saves is written and the game goes on.
+    void commitData();
     // saveopt with the settings dialog's fields: the one settings write of
     // EXIT, CLOSE and LOAD. A write that fails is told once, until a write
     // succeeds again; the old file stays as it was. False when it failed.
@@ -67,6 +92,8 @@ private:
     bool failCheck(const QString& problem);
     void createBoardAndGame();
     void connectWindows();
+    void placeWindows();
+    void openWindowFromEnvironment();
     // Start-up, once the board is shown: says so when the settings cannot be
     // kept in the user's folder.
     void checkUserFolder();
@@ -74,6 +101,7 @@ private:
 
     StartupOptions options_;
     std::unique_ptr<NeuralNets> nets_;
+    bool netsComplete_ = false;
     std::unique_ptr<AiOpponent> computer_;
     std::unique_ptr<RandomSource> random_;
     std::unique_ptr<SplashBackdrop> backdrop_;
@@ -83,6 +111,10 @@ private:
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<StatisticsWindow> statistics_;
     std::unique_ptr<SettingsDialog> settings_;
+    std::unique_ptr<SessionEnd> sessionEnd_;
+    bool mainLoopRunning_ = false;
+    bool sessionCommitted_ = false;
+    bool sessionEnding_ = false;
     bool settingsFailureSaid_ = false;
 };
 

@@ -166,8 +166,9 @@ QImage drawPipChart(const GameState& g)
 }
 
 StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), game_(game)
+    : QWidget(parent, secondaryWindowFlags(parent)), game_(game)
 {
+    if (parent) hide();  // a child of the shown backdrop waits for its command
     setObjectName(QStringLiteral("statisticsWindow"));
     setWindowTitle(QStringLiteral("Statistical information"));
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -241,9 +242,7 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
 void StatisticsWindow::showAndFill()
 {
     centreOnScreen(this);
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     QCoreApplication::processEvents();
     fill();
 }

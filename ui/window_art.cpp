@@ -1,5 +1,6 @@
 #include "ui/window_art.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -43,11 +44,43 @@ QPixmap windowBackground(const QString& resource)
 
 void centreOnScreen(QWidget* window)
 {
+    if (const QWidget* parent = window->parentWidget(); parent && !window->isWindow()) {
+        window->move((parent->width() - window->width()) / 2, (parent->height() - window->height()) / 2);
+        return;
+    }
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
     window->move(area.x() + (area.width() - window->width()) / 2,
                  area.y() + (area.height() - window->height()) / 2);
+}
+
+Qt::WindowFlags secondaryWindowFlags(const QWidget* parent)
+{
+    return parent ? Qt::WindowFlags(Qt::Widget) : (Qt::Window | Qt::FramelessWindowHint);
+}
+
+void showInFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->isWindow()) return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && window->isAncestorOf(focus)) return;
+    // The control that had the focus when the window was last open, as a
+    // window of its own keeps it.
+    if (QWidget* last = window->focusWidget(); last && last->isVisibleTo(window) && last->isEnabled()) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) &&
+            w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
 }
 
 void styleFlatButton(QPushButton* button, const QColor& face, bool bold)

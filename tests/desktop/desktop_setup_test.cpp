@@ -38,6 +38,34 @@ TEST(BoardScale, DesktopScaleWhenTheBoardFitsElseTheLargestThatDoes)
             << c.screen.width() << "x" << c.screen.height() << " at " << c.desktop;
 }
 
+// Qt rounds a screen's size to whole logical pixels and a window's back to
+// device pixels: the scale the board gets must make the full-screen window
+// exactly the screen's size, and stay within 1 % below the one that fits.
+TEST(ExactScreenScale, TheFullScreenWindowComesBackToTheScreensSize)
+{
+    auto windowWidth = [](int device, double s) { return qRound(qRound(device / s) * s); };
+    EXPECT_EQ(windowWidth(1920, 1.8), 1921);  // the fault: 1067 logical pixels at 1.8
+    const struct {
+        QSize screen;
+        double fit;
+        bool changes;
+    } cases[] = {
+        {{1920, 1080}, 1.8, true},  {{3840, 2160}, 3.6, true}, {{1366, 768}, 1.28, false},
+        {{1920, 1080}, 1.5, false}, {{2560, 1440}, 2.4, true}, {{1280, 800}, 1.3333, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fit);
+        const double s = exactScreenScale(c.screen, c.fit);
+        EXPECT_LE(s, c.fit);
+        EXPECT_GE(s, c.fit * 0.99);
+        EXPECT_EQ(s != c.fit, c.changes);
+        EXPECT_EQ(windowWidth(c.screen.width(), s), c.screen.width());
+        EXPECT_EQ(windowWidth(c.screen.height(), s), c.screen.height());
+        // The board still fills what it filled, to the pixel.
+        EXPECT_EQ(qRound(600 * s), qRound(600 * c.fit));
+    }
+}
+
 // The offscreen platform has one 800x600 screen; QT_SCALE_FACTOR plays the
 // desktop's scale.
 class MakeApplication : public ::testing::Test {

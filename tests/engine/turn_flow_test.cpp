@@ -378,3 +378,66 @@ TEST_F(TurnFlowTest, PromptsHoldTheInputGateAndPlayTheQuestionSoundForQuestionsO
 
 }  // namespace
 }  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+// Level 3 without its networks: the start of a game against the computer
+// says once that it plays weakly, before the computer's first move; other
+// levels, a person as the opponent and complete networks say nothing.
+TEST_F(TurnFlowTest, WeakComputerAtLevelThreeIsToldOnceWhenAGameStarts)
+{
+    auto warnings = [this] {
+        int n = 0;
+        for (const Message& m : view.messages)
+            if (m.line1 == "Computer's networks missing:") {
+                EXPECT_EQ(m.line2, "level 3 will play weakly!");
+                EXPECT_EQ(m.kind, KindWarning);
+                EXPECT_FALSE(m.ask);
+                ++n;
+            }
+        return n;
+    };
+    game.optAlternate = true;
+    game.blackBeginsNext = true;
+    game.optLevel = 3;
+    game.startCommand();  // complete networks
+    EXPECT_EQ(warnings(), 0);
+
+    game.setComputerWeak(true);
+    game.optLevel = 2;
+    game.gameActive = false;
+    game.startCommand();
+    EXPECT_EQ(warnings(), 0);
+
+    game.optLevel = 3;
+    game.optHumanOpponent = true;
+    game.optLocal = true;
+    game.gameActive = false;
+    game.startCommand();
+    EXPECT_EQ(warnings(), 0);
+
+    game.optHumanOpponent = false;
+    game.gameActive = false;
+    game.blackBeginsNext = true;
+    const size_t requestsBefore = opponent.requests.size();
+    view.onMesaj = [&](const Message& m) {
+        if (m.line1 == "Computer's networks missing:") {
+            EXPECT_EQ(opponent.requests.size(), requestsBefore) << "said after the computer's move";
+        }
+    };
+    game.startCommand();
+    EXPECT_TRUE(game.gameActive);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_GT(opponent.requests.size(), requestsBefore);
+
+    // Rolling for the start, and the settings dialog's call: not again.
+    game.gameActive = false;
+    game.optAlternate = false;
+    game.startCommand();
+    game.warnWeakComputer();
+    EXPECT_EQ(warnings(), 1);
+}
+
+}  // namespace
+}  // namespace kv2
