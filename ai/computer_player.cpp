@@ -1,14 +1,27 @@
 #include "ai/computer_player.h"
 
+#include "ai/bearoff.h"
 #include "ai/cube_decisions.h"
 #include "ai/lag.h"
 #include "ai/opening_book.h"
 
 namespace kv2 {
 
-AiOpponent::AiOpponent(const NeuralNets& nets)
+AiOpponent::AiOpponent(const NeuralNets& nets) : nets_(nets)
 {
     context_.nets = &nets;
+}
+
+LookaheadEvaluator& AiOpponent::lookahead()
+{
+    if (!lookahead_) lookahead_ = std::make_unique<LookaheadEvaluator>(nets_, lookaheadSettings_);
+    return *lookahead_;
+}
+
+void AiOpponent::setLookaheadSettings(const LookaheadSettings& settings)
+{
+    lookaheadSettings_ = settings;
+    lookahead_.reset();
 }
 
 Play AiOpponent::choosePlay(const ChoiceRequest& r, RandomSource& random)
@@ -18,8 +31,6 @@ Play AiOpponent::choosePlay(const ChoiceRequest& r, RandomSource& random)
 
     const Side side = r.side;
     lastLagClass_ = classifyLag(side, r.live);
-    context_.prepare(r.options, side == Black ? lastLagClass_ : 0, side == White ? lastLagClass_ : 0,
-                     r.pipWhite, r.pipBlack, r.dieA, r.dieB);
 
     const bool firstRollOfStarter =
         side == Black ? r.turnsBlack == 1 && r.turnsWhite == 0 : r.turnsBlack == 0 && r.turnsWhite == 1;
@@ -32,7 +43,15 @@ Play AiOpponent::choosePlay(const ChoiceRequest& r, RandomSource& random)
             return book;
         }
     }
+    if (r.options.level == 4) return level4Play(r);
+    return searchPlay(r, r.options);
+}
 
+Play AiOpponent::searchPlay(const ChoiceRequest& r, const EvalOptions& options)
+{
+    const Side side = r.side;
+    context_.prepare(options, side == Black ? lastLagClass_ : 0, side == White ? lastLagClass_ : 0, r.pipWhite,
+                     r.pipBlack, r.dieA, r.dieB);
     mainSearch_.source = r.snapshot;
     mainSearch_.hook = side == Black ? analiza_tabla_pc : analiza_tabla_eu;
     mainSearch_.hookContext = &context_;
@@ -43,6 +62,39 @@ Play AiOpponent::choosePlay(const ChoiceRequest& r, RandomSource& random)
     // single move gives way to the first move found that uses the most pips.
     if (mainSearch_.bestPlay.playSum() < mainSearch_.maxPipsPlay.playSum()) return mainSearch_.maxPipsPlay;
     return mainSearch_.bestPlay;
+}
+
+Play AiOpponent::level4Play(const ChoiceRequest& r)
+{
+    // The evaluator plays Black; White's turn (the MOVE command) is judged on the mirror image.
+    const Position start = r.side == Black ? r.snapshot : mirrored(r.snapshot);
+    LookaheadEvaluator& eval = lookahead();
+    if (eval.settings().race == RaceEvaluator::Heuristics && !hasContact(start) &&
+        !(allHome(start, Black) && allHome(start, White))) {
+        EvalOptions level3 = r.options;
+        level3.level = 3;
+        return searchPlay(r, level3);
+    }
+    eval.rankPlays(start, r.dieA, r.dieB, ranked_);
+    if (ranked_.empty()) return Play();
+    Play play = ranked_.front().play;
+    if (r.side == White)
+        for (int s = 1; s <= 4 && play.die[s] != 0; ++s) play.from[s] = static_cast<uint8_t>(25 - play.from[s]);
+    return play;
+}
+
+std::vector<HintPlay> AiOpponent::bestPlays(const Position& start, Side side, int dieA, int dieB, int count)
+{
+    std::vector<HintPlay> out;
+    if (dieA < 1 || dieA > 6 || dieB < 1 || dieB > 6) return out;
+    lookahead().rankPlays(side == Black ? start : mirrored(start), dieA, dieB, ranked_);
+    for (size_t i = 0; i < ranked_.size() && static_cast<int>(i) < count; ++i) {
+        Play play = ranked_[i].play;
+        if (side == White)
+            for (int s = 1; s <= 4 && play.die[s] != 0; ++s) play.from[s] = static_cast<uint8_t>(25 - play.from[s]);
+        out.push_back({playNotation(start, side, play), ranked_[i].equity});
+    }
+    return out;
 }
 
 int32_t AiOpponent::cubeBalance(const Position& live)

@@ -5,12 +5,17 @@
 // search from the turn snapshot, the opening book on the first roll of the
 // side that began. The workspaces (main search, reply search, score cache)
 // are members reused by every decision, so a decision allocates nothing. The
-// nets are borrowed and must outlive the opponent.
+// nets are borrowed and must outlive the opponent. Level 4 ranks the plays
+// with the look-ahead evaluator; in a race before both sides bear off it can
+// leave the choice to level 3's race heuristics (its default).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ai/evaluators.h"
+#include "ai/lookahead.h"
 #include "engine/computer.h"
 #include "engine/movegen.h"
 
@@ -26,16 +31,31 @@ public:
 
     Play choosePlay(const ChoiceRequest& request, RandomSource& random) override;
     int32_t cubeBalance(const Position& live) override;
+    // Level 4's ranking, whatever level this opponent plays at.
+    std::vector<HintPlay> bestPlays(const Position& start, Side side, int dieA, int dieB, int count) override;
 
     // Positions scored since construction (heuristic or net, replies included).
-    uint64_t evaluations() const { return context_.evaluations; }
+    uint64_t evaluations() const { return context_.evaluations + (lookahead_ ? lookahead_->evaluations() : 0); }
     // The lag class computed for the last decision's side.
     uint8_t lastLagClass() const { return lastLagClass_; }
     // True when the last decision came from the opening book.
     bool lastFromBook() const { return lastFromBook_; }
 
+    // Level 4's evaluator (made on first use), and its settings for the
+    // decisions that follow (the arena's variants; the game uses the defaults).
+    LookaheadEvaluator& lookahead();
+    void setLookaheadSettings(const LookaheadSettings& settings);
+
 private:
+    // The search of levels 1-3 (and level 4's heuristic races) with `options`.
+    Play searchPlay(const ChoiceRequest& request, const EvalOptions& options);
+    Play level4Play(const ChoiceRequest& request);
+
     EvalContext context_;
+    const NeuralNets& nets_;
+    std::unique_ptr<LookaheadEvaluator> lookahead_;
+    LookaheadSettings lookaheadSettings_;
+    std::vector<RankedPlay> ranked_;
     MoveSearch mainSearch_;
     uint8_t lastLagClass_ = 0;
     bool lastFromBook_ = false;

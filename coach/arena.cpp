@@ -89,6 +89,11 @@ LevelPlayer::~LevelPlayer() = default;
 
 uint64_t LevelPlayer::evaluations() const { return opponent_->evaluations(); }
 
+void LevelPlayer::setLookaheadSettings(const LookaheadSettings& settings)
+{
+    opponent_->setLookaheadSettings(settings);
+}
+
 bool LevelPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after)
 {
     ChoiceRequest request;
@@ -143,6 +148,13 @@ std::unique_ptr<ArenaPlayer> makePlayer(const std::string& name, const NeuralNet
     } else if (name == "level3aggr") {
         o.level = 3;
         o.netNormal = false;
+    } else if (name == "level4" || name.rfind("level4:", 0) == 0) {
+        o.level = 4;
+        LookaheadSettings settings;
+        if (name.size() > 6 && !settings.parse(name.substr(7))) return nullptr;
+        auto player = std::make_unique<LevelPlayer>(nets, o, name);
+        player->setLookaheadSettings(settings);
+        return player;
     } else {
         return nullptr;
     }

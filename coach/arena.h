@@ -18,6 +18,7 @@ namespace kv2 {
 
 struct NeuralNets;
 class AiOpponent;
+struct LookaheadSettings;
 
 // What a player knows about the game besides the position and the dice.
 struct TurnInfo {
@@ -82,6 +83,8 @@ public:
     void newGame(uint64_t seed) override { random_ = SeededRandom(static_cast<uint32_t>(seed ^ (seed >> 32))); }
     std::string name() const override { return name_; }
     uint64_t evaluations() const;
+    // Level 4's look-ahead settings (the arena's variants of level 4).
+    void setLookaheadSettings(const LookaheadSettings& settings);
 
 private:
     std::unique_ptr<AiOpponent> opponent_;
@@ -92,7 +95,8 @@ private:
 };
 
 // Builds a player by name: level1, level2, level2slow, level3, level3aggr,
-// pubeval, random, net. Returns nullptr for an unknown name.
+// level4, level4:SETTINGS (LookaheadSettings::parse), pubeval, random, net.
+// Returns nullptr for an unknown name or malformed settings.
 std::unique_ptr<ArenaPlayer> makePlayer(const std::string& name, const NeuralNets& nets);
 
 // The rolls of one game pair.

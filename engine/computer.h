@@ -4,6 +4,9 @@
 // engine does not depend on how the computer thinks.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/position.h"
 #include "engine/random.h"
 
@@ -11,7 +14,7 @@ namespace kv2 {
 
 // The options that steer the computer's evaluation.
 struct EvalOptions {
-    uint8_t level = 1;          // optLevel 1..3
+    uint8_t level = 1;          // optLevel 1..4
     int8_t attack = 0;          // optAttack -2..2
     int8_t risk = 0;            // optRisk -2..2
     int8_t strategy = 0;        // optStrategy -2..2
@@ -31,9 +34,24 @@ struct ChoiceRequest {
     EvalOptions options;
 };
 
+// One of the best plays of a roll, for the hint: written as players write it
+// ("13/8 24/23"), with its cubeless equity in points for the side playing it.
+struct HintPlay {
+    std::string play;
+    double equity = 0;
+};
+
 class ComputerOpponent {
 public:
     virtual ~ComputerOpponent() = default;
+    // The best `count` plays of `side` for the roll from `start`, best first,
+    // by the strongest level's judgement whatever level plays; empty when
+    // nothing can be played or the opponent gives no hints.
+    virtual std::vector<HintPlay> bestPlays(const Position& /*start*/, Side /*side*/, int /*dieA*/, int /*dieB*/,
+                                            int /*count*/)
+    {
+        return {};
+    }
     // The play to execute; an empty Play (playSum 0) when nothing can be played.
     virtual Play choosePlay(const ChoiceRequest& request, RandomSource& random) = 0;
     // cubeBalance on the live position: larger means Black is further behind.

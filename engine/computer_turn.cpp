@@ -84,7 +84,8 @@ void Game::replayBlackMoves(const Play& play, const int (&pausesMs)[5])
 
 void Game::mutapc()
 {
-    bool thinking = optLevel == 2;
+    // The levels that look ahead think long enough to show the busy cursor.
+    bool thinking = optLevel == 2 || optLevel == 4;
     if (thinking) view_.setThinkingCursor(true);
     analizafazatu();
     analizafazaeu();

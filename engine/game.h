@@ -137,11 +137,14 @@ public:
     void startCommand();  // START (and the automatic start)
     void backCommand();   // BACK and Backspace
     void moveCommand();   // MOVE and "M"
+    void hintCommand();   // "H": the best plays of the person's roll in the message panel
     void abortCommand();  // ABORT
     void sideCommand();   // SIDE
     void colorCommand();  // COLOR
     bool backAllowed() const;
     bool moveAllowed() const;
+    // The person's roll against the computer, before a checker of it has moved.
+    bool hintAllowed() const;
 
     // --- Turn flow (turn_flow.cpp) ---
     void afiszarstart();  // starts a local game: who begins, the start prompt, the first turn

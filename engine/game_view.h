@@ -35,6 +35,7 @@ enum MessageKind : uint8_t { KindDice = 0, KindWarning = 1, KindStatistics = 2, 
 struct Message {
     uint8_t kind = KindWarning;
     std::string line1, line2;
+    std::string line3;  // a third line, in the table's heading row (a message without the table)
     std::string headLeft, headRight;      // column headings
     std::string caption1, caption2;       // row captions
     std::string value1Left, value1Right;  // row 1

@@ -1,6 +1,7 @@
 // Move rules and the person's move input: target codes, entering from the
 // bar, the maximum-dice rule, press handlers, move hints, BACK and the menu
 // guards of the turn commands.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/game.h"
@@ -462,6 +463,36 @@ void Game::backCommand()
 void Game::moveCommand()
 {
     if (moveAllowed()) mutapceu();
+}
+
+bool Game::hintAllowed() const
+{
+    if (!moveAllowed() || computer_ == nullptr) return false;
+    return dieA >= 1 && dieB >= 1 && dieA == snap.snapDieA && dieB == snap.snapDieB && movesLeft[1] != 0 &&
+           samePosition(pos, snap.position());
+}
+
+void Game::hintCommand()
+{
+    if (!hintAllowed()) return;
+    std::vector<HintPlay> plays;
+    {
+        BusyHold hold(busy);
+        view_.setThinkingCursor(true);
+        plays = computer_->bestPlays(snap.position(), White, dieA, dieB, 3);
+        view_.setThinkingCursor(false);
+    }
+    // Only a message: no checker moves and nothing is counted.
+    Message m;
+    m.kind = KindDice;
+    if (plays.empty()) m.line1 = "No hint for " + std::to_string(dieA) + "-" + std::to_string(dieB);
+    std::string* lines[3] = {&m.line1, &m.line2, &m.line3};
+    for (size_t i = 0; i < plays.size() && i < 3; ++i) {
+        char equity[16];
+        std::snprintf(equity, sizeof equity, "%+.3f", plays[i].equity);
+        *lines[i] = plays[i].play + "  " + equity;
+    }
+    mesaj(m);
 }
 
 void Game::abortCommand()

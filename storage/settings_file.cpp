@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "storage/file_io.h"
+#include "storage/more_settings.h"
 
 namespace kv2 {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr std::size_t kMaxTextLength = 255;
 // The largest possible image; a longer file holds nothing more to read.
 constexpr std::size_t kMaxSettingsSize = kSettingsFixedSize + 2 * kMaxTextLength;
+// The second file is read up to this size; what lies beyond is not read.
+constexpr std::size_t kMaxMoreSettingsSize = 4096;
 
 // What a read accepts for a number; a value outside it takes the field's default.
 struct Range {
@@ -171,8 +174,11 @@ void applySettingsDefaults(Settings& s)
 
 std::vector<uint8_t> encodeSettings(const Settings& s)
 {
+    // Levels beyond kv2.ini's range live in the second file (more_settings.h).
+    Settings stored = s;
+    stored.optLevel = levelInMainFile(s.optLevel);
     Writer w;
-    eachSetting([&](auto member, Range) { w.put(s.*member); });
+    eachSetting([&](auto member, Range) { w.put(stored.*member); });
     return w.take();
 }
 
@@ -193,6 +199,9 @@ void loadSettings(Settings& s, const std::string& programDir, const std::string&
         return;
     }
     decodeSettings(bytes->data(), bytes->size(), s);
+    // A second file alone, without kv2.ini, means nothing: it only extends kv2.ini.
+    if (const auto more = readFileBytes(s.userFilesDir() + kMoreSettingsFileName, kMaxMoreSettingsSize))
+        decodeMoreSettings(std::string(more->begin(), more->end()), s);
 }
 
 bool saveopt(Settings& s, const std::optional<std::string>& nameField,
@@ -200,7 +209,10 @@ bool saveopt(Settings& s, const std::optional<std::string>& nameField,
 {
     if (nameField) s.playerName = *nameField;
     if (addressField) s.peerAddress = *addressField;
-    return writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s), error);
+    if (!writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s), error)) return false;
+    const std::string more = encodeMoreSettings(s);
+    return writeFileReplacing(s.userFilesDir() + kMoreSettingsFileName, std::vector<uint8_t>(more.begin(), more.end()),
+                              error);
 }
 
 }  // namespace kv2

@@ -51,15 +51,17 @@ void decodeSettings(const uint8_t* data, std::size_t size, Settings& s);
 // loadSettings: sets programDir and userDir (a trailing separator is added
 // when missing; an empty userDir means the program's folder) and fills every
 // setting from "kv2.ini" in the user's folder, or from the defaults when that
-// file does not exist. Nothing is reported.
+// file does not exist, then applies the second file (more_settings.h) when
+// both are there. Nothing is reported.
 void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir = {});
 
-// saveopt: writes the settings file in the user's folder. playerName and peerAddress
+// saveopt: writes the settings file in the user's folder, and the second
+// file beside it (kv2.ini stores level 4 as 3). playerName and peerAddress
 // are first taken from the settings dialog's two fields when the caller
 // passes them (until the dialog exists, the variables themselves are written).
 // The old file is replaced only by a complete new one. Returns false when
-// the file could not be written (with its errno value in *error when error
-// is given); the program carries on either way.
+// either file could not be written (with its errno value in *error when
+// error is given); the program carries on either way.
 bool saveopt(Settings& s, const std::optional<std::string>& nameField = std::nullopt,
              const std::optional<std::string>& addressField = std::nullopt, int* error = nullptr);
 

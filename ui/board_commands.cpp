@@ -60,6 +60,8 @@ void BoardCommands::formKeyPress(QChar key)
         game_->cubePressed();
     } else if (k == 'M' || k == 'm') {
         runCommand(MenuCommand::Move);
+    } else if (k == 'H' || k == 'h') {
+        game_->hintCommand();
     } else if (k == 'C' || k == 'c') {
         if (state().optChatLines) {
             chatIdleTicks = 0;

@@ -23,9 +23,10 @@ struct TextPlace {
     QColor colour;
 };
 
-const TextPlace kTextPlaces[10] = {
+const TextPlace kTextPlaces[11] = {
     {local(332, 256, 225, 18), Qt::AlignHCenter | Qt::AlignVCenter, QColor(128, 0, 0)},
     {local(332, 276, 225, 18), Qt::AlignHCenter | Qt::AlignVCenter, QColor(128, 0, 0)},
+    {local(332, 296, 225, 18), Qt::AlignHCenter | Qt::AlignVCenter, QColor(128, 0, 0)},
     {local(416, 302, 53, 18), Qt::AlignRight | Qt::AlignVCenter, QColor(255, 255, 255)},
     {local(492, 302, 53, 18), Qt::AlignRight | Qt::AlignVCenter, QColor(0, 0, 0)},
     {local(336, 328, 69, 18), Qt::AlignLeft | Qt::AlignVCenter, QColor(128, 0, 0)},
@@ -85,9 +86,10 @@ void MessagePanel::showIcon(int kind)
 
 void MessagePanel::showTexts(const Message& m)
 {
-    const std::string* src[10] = {&m.line1,    &m.line2,      &m.headLeft,    &m.headRight,  &m.caption1,
-                                  &m.caption2, &m.value1Left, &m.value1Right, &m.value2Left, &m.value2Right};
-    for (int i = 0; i < 10; ++i) texts_[i] = QString::fromStdString(*src[i]);
+    const std::string* src[11] = {&m.line1,      &m.line2,       &m.line3,       &m.headLeft,
+                                  &m.headRight,  &m.caption1,    &m.caption2,    &m.value1Left,
+                                  &m.value1Right, &m.value2Left, &m.value2Right};
+    for (int i = 0; i < 11; ++i) texts_[i] = QString::fromStdString(*src[i]);
     textsVisible_ = true;
     update();
 }
@@ -178,7 +180,7 @@ void MessagePanel::paintEvent(QPaintEvent*)
         f.setBold(true);
         f.setPointSize(10);
         p.setFont(f);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 11; ++i) {
             if (texts_[i].isEmpty()) continue;
             p.setPen(kTextPlaces[i].colour);
             p.drawText(kTextPlaces[i].rect, kTextPlaces[i].align, texts_[i]);

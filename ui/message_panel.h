@@ -45,6 +45,7 @@ public:
     // The text shown in a line (tests read it).
     QString line1() const { return texts_[0]; }
     QString line2() const { return texts_[1]; }
+    QString line3() const { return texts_[2]; }
     int iconKind() const { return icon_; }
     // How many messages have been opened so far.
     int openedCount() const { return opened_; }
@@ -68,7 +69,7 @@ private:
     int opened_ = 0;
     bool countdownVisible_ = false;
     // line 1, line 2, head left, head right, caption 1, caption 2, value 1 left/right, value 2 left/right
-    QString texts_[10];
+    QString texts_[11];
     QPushButton* yes_;
     QPushButton* no_;
 };

@@ -368,6 +368,12 @@ void SettingsDialog::buildControls()
         radio->setObjectName(QStringLiteral("level%1").arg(i + 1));
         levelGroup_->addButton(radio, i + 1);
     }
+    // Level 4 plays with the nets too: it stands in level 3's column, right
+    // of the column's line and below the net type (which it does not use, so
+    // that stays greyed), aligned with the net type's choices.
+    auto* level4 = makeRadio(styleGroup_, QStringLiteral("Level &4 - Master"), 549 - 28, 144, 170);
+    level4->setObjectName(QStringLiteral("level4"));
+    levelGroup_->addButton(level4, 4);
     attackSlider_ = makeStyleSlider(this, QStringLiteral("Attack"), QStringLiteral("attackSlider"), 36, 402);
     riskSlider_ = makeStyleSlider(this, QStringLiteral("Risk"), QStringLiteral("riskSlider"), 36, 445);
     strategySlider_ =

@@ -49,4 +49,11 @@ TEST(KvAiBench, SignatureAndPlaysArePinned)
     const std::string out = runBench("--positions 100");
     EXPECT_EQ(field(out, "signature"), "704513") << out;
     EXPECT_EQ(field(out, "plays"), "0a345c70a7f22599") << out;
+    // Level 4's timing line, after the pinned figures and outside them.
+    const size_t level4 = out.find("\nlevel 4 (");
+    ASSERT_NE(level4, std::string::npos) << out;
+    const std::string line = out.substr(level4 + 1, out.find('\n', level4 + 1) - level4 - 1);
+    EXPECT_NE(line.find(" ms per decision on average, "), std::string::npos) << line;
+    EXPECT_NE(line.find(" ms at most"), std::string::npos) << line;
+    EXPECT_LT(level4, out.find("\nsignature: ")) << out;
 }

@@ -95,7 +95,7 @@ TEST(Kv2AiMove, PrintsTheGamesChoiceLineByLine)
     auto nets = std::make_unique<NeuralNets>();
     loadNets(*nets, dataFolder());
     auto ai = std::make_unique<AiOpponent>(*nets);
-    for (int level : {1, 2, 3}) {
+    for (int level : {1, 2, 3, 4}) {
         const std::vector<std::string> out =
             runTool("--level " + std::to_string(level) + " --risk -1", input);
         ASSERT_EQ(out.size(), input.size()) << "level " << level;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine_fixture.h"
 #include "scripted_opponent.h"
 
@@ -14,6 +16,18 @@ struct FixedOpponent : ComputerOpponent {
         return play;
     }
     int32_t cubeBalance(const Position&) override { return 0; }
+
+    std::vector<HintPlay> hints;
+    int hintCalls = 0;
+    Side hintSide = Black;
+    Position hintStart;
+    std::vector<HintPlay> bestPlays(const Position& start, Side side, int, int, int count) override
+    {
+        ++hintCalls;
+        hintSide = side;
+        hintStart = start;
+        return std::vector<HintPlay>(hints.begin(), hints.begin() + std::min<size_t>(hints.size(), count));
+    }
 };
 
 Play makePlay(std::initializer_list<std::pair<int, int>> moves)
@@ -138,15 +152,64 @@ TEST_F(ComputerTurnTest, LastCheckerBorneOffEndsTheGameAndStopsThePlay)
     EXPECT_FALSE(game.busy);
 }
 
-TEST_F(ComputerTurnTest, LevelTwoShowsTheThinkingCursorDuringTheSearch)
+TEST_F(ComputerTurnTest, TheLookAheadLevelsShowTheThinkingCursorDuringTheSearch)
 {
-    game.optLevel = 2;
-    setUp(game, startingPosition(), Black, 3, 1);
-    opponent.play = makePlay({{8, 3}, {6, 1}});
-    game.mutapc();
+    for (uint8_t level : {1, 2, 3, 4}) {
+        game.optLevel = level;
+        setUp(game, startingPosition(), Black, 3, 1);
+        opponent.play = makePlay({{8, 3}, {6, 1}});
+        view.clearRecord();
+        view.thinkingCursorCalls = 0;
+        game.mutapc();
+        EXPECT_EQ(view.thinkingCursorCalls, level == 2 || level == 4 ? 2 : 0) << int(level);
+        EXPECT_FALSE(view.thinkingCursor);
+        EXPECT_EQ(game.pos.count(5, Black), 2);
+    }
+}
+
+TEST_F(ComputerTurnTest, HintShowsTheBestPlaysAndChangesNothing)
+{
+    game.optAlternate = true;
+    game.blackBeginsNext = false;
+    game.startCommand();
+    ASSERT_EQ(game.turn, White);
+    opponent.hints = {{"13/8 24/23", 0.2134}, {"24/18", -0.05}, {"13/7", -0.1}, {"24/13", -0.2}};
+    const Position pos = game.pos;
+    const uint16_t turnsWhite = game.turnsWhite, diceRolls = game.diceRollsWhite;
+    const uint8_t high = game.movesLeft[1], low = game.movesLeft[2];
+    view.clearRecord();
+    view.thinkingCursorCalls = 0;
+    game.hintCommand();
+    ASSERT_EQ(opponent.hintCalls, 1);
+    EXPECT_EQ(opponent.hintSide, White);
+    EXPECT_TRUE(samePosition(opponent.hintStart, pos));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].line1, "13/8 24/23  +0.213");
+    EXPECT_EQ(view.messages[0].line2, "24/18  -0.050");
+    EXPECT_EQ(view.messages[0].line3, "13/7  -0.100");
+    EXPECT_FALSE(view.messages[0].ask);
     EXPECT_EQ(view.thinkingCursorCalls, 2);
     EXPECT_FALSE(view.thinkingCursor);
-    EXPECT_EQ(game.pos.count(5, Black), 2);
+    // Nothing moved, nothing counted, still the person's roll.
+    EXPECT_TRUE(samePosition(game.pos, pos));
+    EXPECT_EQ(game.movesLeft[1], high);
+    EXPECT_EQ(game.movesLeft[2], low);
+    EXPECT_EQ(game.turnsWhite, turnsWhite);
+    EXPECT_EQ(game.diceRollsWhite, diceRolls);
+    EXPECT_EQ(game.turn, White);
+    EXPECT_TRUE(opponent.requests.empty());
+    EXPECT_FALSE(game.busy);
+
+    // Once a checker of the roll has moved there is no hint, nor on Black's turn.
+    game.pos.pointCount[1] = 1;
+    game.pos.pointCount[2] = 1;
+    game.pos.pointOwner[2] = White;
+    game.hintCommand();
+    game.pos = pos;
+    game.turn = Black;
+    game.hintCommand();
+    EXPECT_EQ(opponent.hintCalls, 1);
+    EXPECT_EQ(view.messages.size(), 1u);
 }
 
 TEST_F(ComputerTurnTest, MoveCommandTakesBackThePersonsMovesAndPlaysWhite)

@@ -181,6 +181,7 @@ TEST_F(SettingsDialogTest, LevelRuleEnablesTheControlsOfTheChosenLevel)
         bool sliders, thinking, netType;
     } cases[] = {{"level2", 2, false, true, false},
                  {"level3", 3, false, false, true},
+                 {"level4", 4, false, false, false},
                  {"level1", 1, true, false, false}};
     makeShown();
     for (const auto& c : cases) {
@@ -279,7 +280,7 @@ TEST_F(SettingsDialogTest, ShowingDuringAGameLocksTheRulesAndAfterItUnlocks)
         "playGroup",     "diceGroup",       "cubeBox",          "jacobyBox",
         "crawfordBox",   "matchPoints",     "resetGamesButton", "resetMatchesButton",
         "opponentGroup", "placeGroup",      "level1",           "level2",
-        "level3",        "alwaysAcceptBox", "noBackgammonBox"};
+        "level3",        "level4",          "alwaysAcceptBox", "noBackgammonBox"};
     const char* const freeInGame[] = {"attackSlider",    "speedSlow",      "barDotsBox",
                                       "autoHideChatBox", "soundBox",       "volumeButton",
                                       "skinModern",      "firstMoveGroup", "closeButton"};

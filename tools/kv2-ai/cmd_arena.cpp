@@ -21,7 +21,8 @@ void usage()
 {
     std::printf(
         "usage: kv2-ai arena --a PLAYER --b PLAYER [--games N] [--seed S] [--one-point] [--net-dir DIR]\n"
-        "  PLAYER: level1 level2 level2slow level3 level3aggr pubeval random net\n"
+        "  PLAYER: level1 level2 level2slow level3 level3aggr level4 pubeval random net\n"
+        "          level4:SETTINGS, e.g. level4:f=5,m=0.16,x=12,d=1,race=heur|nets|formula\n"
         "  --games N     games in all, rounded up to an even number (default 1000)\n"
         "  --seed S      dice seed (default 1)\n"
         "  --first-pair K  start at pair K of the seed's sequence (default 0)\n"
@@ -83,7 +84,7 @@ int cmdArena(int argc, char** argv)
         std::fprintf(stderr, "kv2-ai arena: unknown player %s\n", (!a ? nameA : nameB).c_str());
         return 2;
     }
-    auto needsNets = [](const std::string& n) { return n == "net" || n.rfind("level3", 0) == 0; };
+    auto needsNets = [](const std::string& n) { return n == "net" || n.rfind("level3", 0) == 0 || n.rfind("level4", 0) == 0; };
     if (!netsComplete && (needsNets(nameA) || needsNets(nameB)))
         std::fprintf(stderr, "kv2-ai arena: warning: no complete nn1.bin/nn2.bin in %s\n", netDir.c_str());
 
@@ -101,6 +102,8 @@ int cmdArena(int argc, char** argv)
     std::printf("A points per game %+.4f  95%% CI [%+.4f, %+.4f]\n", s.ppg(), s.ppg() - s.ci95(),
                 s.ppg() + s.ci95());
     std::printf("%.1f games/s  %.1f plies/game\n", s.games / secs, static_cast<double>(s.plies) / s.games);
+    // The sums the interval comes from, so runs over consecutive pair ranges can be pooled.
+    std::printf("pairs %d  pair sum %.0f  pair sum of squares %.0f\n", s.pairs, s.pairSum, s.pairSumSq);
     if (a->illegalPlays || b->illegalPlays)
         std::printf("illegal plays replaced: A %llu  B %llu\n", static_cast<unsigned long long>(a->illegalPlays),
                     static_cast<unsigned long long>(b->illegalPlays));

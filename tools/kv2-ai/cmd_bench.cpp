@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/bearoff.h"
 #include "ai/computer_player.h"
 #include "ai/heuristics.h"
 #include "ai/neural_net.h"
@@ -38,7 +39,7 @@ struct Suite {
     std::vector<Position> net1Positions, net2Positions;
 };
 
-bool hasContact(const Position& pos)
+bool heuristicContact(const Position& pos)
 {
     PositionFeatures f;
     SideState state;
@@ -198,7 +199,7 @@ int cmdBench(int argc, char** argv)
     const Suite suite = makeSuite(positions, seed);
     std::vector<BenchCase> slowCases;
     for (const BenchCase& c : suite.cases)
-        if (c.dieA != c.dieB && hasContact(c.pos)) slowCases.push_back(c);
+        if (c.dieA != c.dieB && heuristicContact(c.pos)) slowCases.push_back(c);
 
     std::printf("kv2-ai bench: %zu positions with rolls (seed %u), nets %s in %s\n", suite.cases.size(), seed,
                 netsLoaded ? "loaded" : "missing or short (zero weights)", netDir.c_str());
@@ -231,6 +232,23 @@ int cmdBench(int argc, char** argv)
         "average, %.2f ms at most, %.0f evaluations/s (%" PRIu64 " evaluations)\n",
         r.decisions, r.decisions ? 1000.0 * r.seconds / r.decisions : 0.0, 1000.0 * r.maxSeconds,
         perSecond(static_cast<double>(r.evaluations), r.seconds), r.evaluations);
+
+    // Level 4 after everything the signature and the plays checksum cover,
+    // with a checksum of its own: its plays are not part of the pinned figures.
+    // The bear-off database is built on first use; timed here, not inside a decision.
+    const Clock::time_point dbStart = Clock::now();
+    bearoffDatabase();
+    std::printf("bear-off database: %d positions built in %.0f ms\n", BearoffDatabase::positions,
+                1000.0 * secondsSince(dbStart));
+    uint64_t level4Hash = 0xCBF29CE484222325ull;
+    EvalOptions level4;
+    level4.level = 4;
+    const RunResult r4 = runLevel(*ai, suite.cases, level4, level4Hash);
+    std::printf("level 4 (%s), %d decisions: %.2f ms per decision on average, %.2f ms at most, %" PRIu64
+                " evaluations, plays %016" PRIx64 "\n",
+                ai->lookahead().settings().describe().c_str(), r4.decisions,
+                r4.decisions ? 1000.0 * r4.seconds / r4.decisions : 0.0, 1000.0 * r4.maxSeconds, r4.evaluations,
+                level4Hash);
 
     std::printf("signature: %" PRIu64 "\n", signature);
     std::printf("plays: %016" PRIx64 "\n", playHash);

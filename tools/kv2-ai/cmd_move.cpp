@@ -27,7 +27,7 @@ void usage()
 {
     std::fprintf(
         stderr,
-        "usage: kv2-ai move [--level 1|2|3] [--attack N] [--risk N] [--strategy N] [--slow]\n"
+        "usage: kv2-ai move [--level 1|2|3|4] [--attack N] [--risk N] [--strategy N] [--slow]\n"
         "                   [--aggressive] [--net-dir DIR] < lines\n"
         "  each line: 24 point counts (+Black, -White), barBlack barWhite offBlack offWhite, dieA dieB\n"
         "  N is -2..2; the nets are read from DIR (default %s)\n",
@@ -72,7 +72,7 @@ int cmdMove(int argc, char** argv)
             options.netNormal = false;
         } else if (a == "--net-dir" && hasValue) {
             netDir = argv[++i];
-        } else if (a == "--level" && hasValue && parseSmall(argv[i + 1], 1, 3, v)) {
+        } else if (a == "--level" && hasValue && parseSmall(argv[i + 1], 1, 4, v)) {
             options.level = static_cast<uint8_t>(v);
             ++i;
         } else if ((a == "--attack" || a == "--risk" || a == "--strategy") && hasValue &&
@@ -91,7 +91,7 @@ int cmdMove(int argc, char** argv)
 
     auto nets = std::make_unique<NeuralNets>();
     if (!netDir.empty() && netDir.back() != '/') netDir += '/';
-    if (!loadNets(*nets, netDir) && options.level == 3)
+    if (!loadNets(*nets, netDir) && options.level >= 3)
         std::fprintf(stderr,
                      "kv2-ai move: nn1.bin or nn2.bin missing or short in %s; missing weights are 0\n",
                      netDir.c_str());

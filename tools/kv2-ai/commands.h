@@ -9,6 +9,7 @@
 
 int cmdMoves(int argc, char** argv);  // legal resulting positions for position lines
 int cmdMove(int argc, char** argv);   // the computer's chosen play for position lines
+int cmdHint(int argc, char** argv);   // level 4's ranked plays with equities for position lines
 int cmdBench(int argc, char** argv);  // throughput figures with a fixed signature
 int cmdTrain(int argc, char** argv);  // self-play training of the two nets
 int cmdSupervised(int argc, char** argv);  // train --supervised: fitting the nets to rollout labels

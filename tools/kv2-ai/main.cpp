@@ -15,6 +15,7 @@ struct Command {
 const Command commands[] = {
     {"moves", cmdMoves, "read position lines, print every distinct legal resulting position"},
     {"move", cmdMove, "read position lines, print the computer's play (--level, --net-dir, ...)"},
+    {"hint", cmdHint, "read position lines, print level 4's best plays with their equities (--count N)"},
     {"bench", cmdBench, "fixed seeded suite: decisions and evaluations per second, signature"},
     {"train", cmdTrain, "self-play training of nn1.bin and nn2.bin (resumable); --supervised FILE fits them to rollout labels"},
     {"arena", cmdArena, "duplicate-dice games between two players (--a, --b, --games, --seed)"},

@@ -1,0 +1,37 @@
+#include "storage/more_settings.h"
+
+#include <sstream>
+
+namespace kv2 {
+
+namespace {
+
+constexpr const char* kVersionPrefix = "kv2 more settings ";
+constexpr int kVersion = 1;
+
+}  // namespace
+
+std::string encodeMoreSettings(const Settings& s)
+{
+    std::string text = std::string(kVersionPrefix) + std::to_string(kVersion) + "\n";
+    if (s.optLevel == 4) text += "level 4\n";
+    return text;
+}
+
+void decodeMoreSettings(const std::string& text, Settings& s)
+{
+    std::istringstream in(text);
+    std::string line;
+    // A later version may add lines; the ones this version knows keep their meaning.
+    if (!std::getline(in, line)) return;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(kVersionPrefix, 0) != 0) return;
+    const std::string version = line.substr(std::string(kVersionPrefix).size());
+    if (version.empty() || version.find_first_not_of("0123456789") != std::string::npos) return;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "level 4" && s.optLevel == 3) s.optLevel = 4;
+    }
+}
+
+}  // namespace kv2

@@ -1,0 +1,199 @@
+// Level 4's evaluator: the signs and points of its values, the filter, the
+// notation of plays, and White's turn through the game's computer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/bearoff.h"
+#include "ai/computer_player.h"
+#include "ai/lookahead.h"
+#include "ai/neural_net.h"
+#include "engine/candidates.h"
+#include "position_builder.h"
+#include "support/program_folder.h"
+
+using namespace kv2;
+using kv2::fixtures::makePosition;
+using kv2::testing::dataFolder;
+
+namespace {
+
+const NeuralNets& committedNets()
+{
+    static const std::unique_ptr<NeuralNets> nets = [] {
+        auto n = std::make_unique<NeuralNets>();
+        loadNets(*n, dataFolder());
+        return n;
+    }();
+    return *nets;
+}
+
+}  // namespace
+
+TEST(Lookahead, FinishedGamesCountTheirPoints)
+{
+    LookaheadEvaluator eval(committedNets());
+    struct Case {
+        Position pos;
+        double points;
+    };
+    const Case cases[] = {
+        {makePosition({}, {{20, 5}}, 0, 0, 15, 10), 1.0},
+        {makePosition({}, {{20, 15}}, 0, 0, 15, 0), 2.0},
+        {makePosition({}, {{20, 14}, {3, 1}}, 0, 0, 15, 0), 3.0},  // a White checker in Black's home
+        {makePosition({}, {{20, 14}}, 0, 1, 15, 0), 3.0},           // or on the bar
+        {makePosition({{10, 15}}, {}, 0, 0, 0, 15), -2.0},          // White done: Black gammoned
+    };
+    LookaheadPlayJudge judge(committedNets());
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(eval.staticEquity(c.pos), c.points);
+        EXPECT_DOUBLE_EQ(eval.lookaheadEquity(c.pos), c.points);
+        EXPECT_DOUBLE_EQ(judge.valueAfterPlay(c.pos), c.points);
+    }
+}
+
+// In a bear-off the look-ahead over White's replies must agree with the
+// database's value of the position itself (the same chances, one roll later):
+// this catches a wrong sign or side anywhere between the two.
+TEST(Lookahead, OneRollAheadAgreesWithTheBearoffDatabase)
+{
+    LookaheadEvaluator eval(committedNets());
+    const Position cases[] = {
+        makePosition({{6, 1}}, {{19, 1}}, 0, 0, 14, 14),
+        makePosition({{1, 2}, {5, 3}}, {{22, 2}, {20, 2}}, 0, 0, 10, 11),
+        makePosition({{2, 4}, {4, 4}, {6, 4}}, {{19, 5}, {21, 5}, {24, 2}}, 0, 0, 3, 3),
+    };
+    for (const Position& pos : cases) {
+        const double now = eval.staticEquity(pos), ahead = eval.lookaheadEquity(pos);
+        EXPECT_NEAR(ahead, now, 0.01) << "static " << now << " looked ahead " << ahead;
+        EXPECT_GT(now, -1.0);
+        EXPECT_LT(now, 1.0);
+    }
+    // White is sure to finish with its next roll.
+    EXPECT_DOUBLE_EQ(eval.lookaheadEquity(makePosition({{6, 2}}, {{24, 1}}, 0, 0, 13, 14)), -1.0);
+}
+
+TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
+{
+    struct Case {
+        const char* settings;
+        int lookedAhead;  // -1: at least the fixed number
+    };
+    const Case cases[] = {{"f=1,m=0", 1}, {"f=3,m=0", 3}, {"f=2,m=3,x=4", 4}, {"d=0", 0}};
+    const Position start = startingPosition();
+    auto list = std::make_unique<CandidateList>();
+    collectCandidates(start, Black, 6, 4, *list);
+    for (const Case& c : cases) {
+        LookaheadSettings s;
+        ASSERT_TRUE(s.parse(c.settings));
+        LookaheadEvaluator eval(committedNets(), s);
+        std::vector<RankedPlay> ranked;
+        eval.rankPlays(start, 6, 4, ranked);
+        ASSERT_EQ(static_cast<int>(ranked.size()), list->count) << c.settings;
+        int plyOne = 0;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            if (ranked[i].ply == 1) {
+                EXPECT_EQ(static_cast<int>(i), plyOne) << "the looked-ahead plays come first";
+                ++plyOne;
+            }
+            if (i > 0 && ranked[i].ply == ranked[i - 1].ply) {
+                EXPECT_GE(ranked[i - 1].equity, ranked[i].equity) << c.settings;
+            }
+            Position after = start;
+            ASSERT_TRUE(applyPlay(after, Black, ranked[i].play));
+            EXPECT_TRUE(samePosition(after, ranked[i].after));
+        }
+        EXPECT_EQ(plyOne, c.lookedAhead) << c.settings;
+    }
+    LookaheadSettings s;
+    EXPECT_FALSE(s.parse("f=0"));
+    EXPECT_FALSE(s.parse("race=fast"));
+    EXPECT_FALSE(s.parse("f"));
+}
+
+TEST(Lookahead, ContactAndRaceFormula)
+{
+    EXPECT_TRUE(hasContact(startingPosition()));
+    EXPECT_FALSE(hasContact(makePosition({{6, 15}}, {{19, 15}})));
+    EXPECT_FALSE(hasContact(makePosition({{12, 15}}, {{13, 15}})));
+    EXPECT_TRUE(hasContact(makePosition({{13, 15}}, {{12, 15}})));
+    EXPECT_TRUE(hasContact(makePosition({{6, 14}}, {{19, 15}}, 1, 0)));  // a Black checker on the bar
+    EXPECT_TRUE(hasContact(makePosition({{6, 15}}, {{19, 14}}, 0, 1)));
+
+    // An even race favours the side to roll; a large lead is nearly sure.
+    const Position even = makePosition({{8, 15}}, {{17, 15}});
+    EXPECT_GT(raceWinChance(even, Black), 0.5);
+    EXPECT_LT(raceWinChance(even, Black), 0.7);
+    EXPECT_NEAR(raceWinChance(even, White), raceWinChance(even, Black), 1e-12);
+    EXPECT_GT(raceWinChance(makePosition({{3, 15}}, {{13, 15}}), Black), 0.99);
+    EXPECT_LT(raceWinChance(makePosition({{13, 15}}, {{22, 15}}), Black), 0.01);
+}
+
+TEST(Lookahead, PlayNotation)
+{
+    struct Case {
+        Position start;
+        int a, b;
+        Side side;
+        const char* text;
+    };
+    const Position barBlack = makePosition({{6, 14}}, {{3, 1}, {19, 14}}, 1, 0);
+    const Case cases[] = {
+        {startingPosition(), 3, 1, Black, "8/5 6/5"},
+        {startingPosition(), 6, 5, Black, "24/13"},
+        {barBlack, 3, 3, Black, "bar/22 6/3* 6/3 6/3"},
+        {makePosition({{2, 1}, {5, 1}}, {{20, 15}}, 0, 0, 13, 0), 6, 2, Black, "5/off 2/off"},
+        {startingPosition(), 3, 1, White, "8/5 6/5"},
+    };
+    for (const Case& c : cases) {
+        auto list = std::make_unique<CandidateList>();
+        collectCandidates(c.start, c.side, c.a, c.b, *list);
+        bool found = false;
+        for (int i = 0; i < list->count && !found; ++i)
+            found = playNotation(c.start, c.side, list->plays[i]) == c.text;
+        EXPECT_TRUE(found) << c.text;
+    }
+    EXPECT_EQ(playNotation(startingPosition(), Black, Play()), "none");
+}
+
+// White's turn at level 4 (the MOVE command) is Black's best play on the mirror image.
+TEST(Lookahead, WhitesTurnIsTheMirrorOfBlacks)
+{
+    AiOpponent ai(committedNets());
+    Position pos = startingPosition();
+    pos.pointCount[1] = 1;  // White has split its back checkers
+    pos.pointCount[4] = 1;
+    pos.pointOwner[4] = White;
+    for (const auto& dice : {std::pair<int, int>{6, 4}, {2, 2}, {5, 1}}) {
+        ChoiceRequest r;
+        r.side = White;
+        r.snapshot = r.live = pos;
+        r.dieA = static_cast<uint8_t>(dice.first);
+        r.dieB = static_cast<uint8_t>(dice.second);
+        r.turnsWhite = r.turnsBlack = 4;
+        r.options.level = 4;
+        ScriptedRandom random;
+        const Play play = ai.choosePlay(r, random);
+        Position after = pos;
+        ASSERT_TRUE(applyPlay(after, White, play));
+        std::vector<RankedPlay> ranked;
+        ai.lookahead().rankPlays(mirrored(pos), dice.first, dice.second, ranked);
+        ASSERT_FALSE(ranked.empty());
+        EXPECT_TRUE(samePosition(mirrored(after), ranked.front().after));
+    }
+}
+
+// The hint's plays for the person (White) come from the same ranking, written
+// from White's side: the opening 3-1 is the well-known point on the five.
+TEST(Lookahead, HintForWhite)
+{
+    AiOpponent ai(committedNets());
+    const std::vector<HintPlay> plays = ai.bestPlays(startingPosition(), White, 3, 1, 3);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].play, "8/5 6/5");
+    EXPECT_GT(plays[0].equity, plays[1].equity);
+    EXPECT_GE(plays[1].equity, plays[2].equity);
+    EXPECT_TRUE(ai.bestPlays(startingPosition(), White, 0, 1, 3).empty());
+}

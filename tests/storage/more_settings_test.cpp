@@ -1,0 +1,88 @@
+// The second settings file: level 4 beside a kv2.ini that keeps its old bytes.
+#include "storage/more_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "storage/settings_file.h"
+#include "tests/storage/temp_dir.h"
+
+using namespace kv2;
+
+namespace {
+
+class MoreSettings : public ::testing::Test {
+protected:
+    TempDir tmp;
+
+    void writeText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(tmp.file(name), std::ios::binary) << text;
+    }
+    uint8_t levelAfterLoading()
+    {
+        GameState s;
+        loadSettings(s, tmp.dir());
+        return s.optLevel;
+    }
+};
+
+}  // namespace
+
+TEST_F(MoreSettings, LevelFourIsLevelThreeInKv2IniPlusTheSecondFile)
+{
+    GameState s;
+    s.programDir = tmp.dir();
+    s.optLevel = 4;
+    ASSERT_TRUE(saveopt(s));
+    const auto ini = tmp.read("kv2.ini");
+    ASSERT_EQ(ini.size(), 61u);
+    EXPECT_EQ(ini[49], 3) << "kv2.ini keeps its old range";
+    EXPECT_EQ(levelAfterLoading(), 4);
+
+    // A copy of the game that knows only kv2.ini reads it as level 3.
+    GameState old;
+    decodeSettings(ini.data(), ini.size(), old);
+    EXPECT_EQ(old.optLevel, 3);
+
+    // Back to a lower level: the second file no longer says 4.
+    for (uint8_t level : {1, 2, 3}) {
+        s.optLevel = level;
+        ASSERT_TRUE(saveopt(s));
+        EXPECT_EQ(tmp.read("kv2.ini")[49], level);
+        EXPECT_EQ(levelAfterLoading(), level);
+    }
+}
+
+TEST_F(MoreSettings, TheSecondFileCountsOnlyBesideLevelThree)
+{
+    GameState s;
+    s.programDir = tmp.dir();
+    struct Case {
+        uint8_t iniLevel;
+        const char* more;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {3, "kv2 more settings 1\nlevel 4\n", 4},
+        {3, "kv2 more settings 1\r\nlevel 4\r\n", 4},            // written on another system
+        {3, "kv2 more settings 7\nsound theme 2\nlevel 4\n", 4},  // a later version's file
+        {2, "kv2 more settings 1\nlevel 4\n", 2},  // an older copy chose level 2 since
+        {3, "level 4\n", 3},                        // no version line: not read
+        {3, "kv2 more settings x\nlevel 4\n", 3},
+        {3, "kv2 more settings 1\nlevel 5\nlevel\n\xff\n", 3},
+        {3, "", 3},
+    };
+    for (const Case& c : cases) {
+        s.optLevel = c.iniLevel;
+        ASSERT_TRUE(saveopt(s));
+        writeText(kMoreSettingsFileName, c.more);
+        EXPECT_EQ(levelAfterLoading(), c.expected) << c.more;
+    }
+    s.optLevel = 3;
+    ASSERT_TRUE(saveopt(s));
+    std::filesystem::remove(tmp.file(kMoreSettingsFileName));
+    EXPECT_EQ(levelAfterLoading(), 3) << "no second file";
+}

@@ -1,0 +1,109 @@
+// kv2-ai hint: level 4's best plays for Black's roll, with their equities.
+//
+// Reads position lines (30 integers, as for `move`). For each, prints the
+// best plays, one a line, then an empty line:
+//   <rank>. <play as players write it>  <equity>  <ply>-ply  <FROM/DIE ...>
+// The equity is Black's cubeless equity in points after the play, looked
+// ahead one roll for the plays the filter sends on (1-ply) and 0-ply for the
+// rest. "none" when nothing can be played; "error: <reason>" for a malformed line.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/lookahead.h"
+#include "ai/neural_net.h"
+#include "commands.h"
+#include "position_io.h"
+
+using namespace kv2;
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: kv2-ai hint [--count N] [--all] [--lookahead SETTINGS] [--net-dir DIR] < lines\n"
+                 "  each line: 24 point counts (+Black, -White), barBlack barWhite offBlack offWhite, dieA dieB\n"
+                 "  --count N  plays shown per line (default 3); --all shows every play\n"
+                 "  SETTINGS as for arena's level4:SETTINGS; the nets are read from DIR (default %s)\n",
+                 KV2_DEFAULT_NET_DIR);
+}
+
+std::string machinePlay(const Play& play)
+{
+    std::string out;
+    for (int s = 1; s <= 4 && play.die[s] != 0; ++s) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(play.from[s]) + "/" + std::to_string(play.die[s]);
+    }
+    return out;
+}
+
+}  // namespace
+
+int cmdHint(int argc, char** argv)
+{
+    std::string netDir = KV2_DEFAULT_NET_DIR;
+    long count = 3;
+    LookaheadSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else if (a == "--all") {
+            count = 1000000;
+        } else if (a == "--count" && hasValue) {
+            char* end = nullptr;
+            count = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || count < 1) {
+                std::fprintf(stderr, "kv2-ai hint: bad count %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--lookahead" && hasValue) {
+            if (!settings.parse(argv[++i])) {
+                std::fprintf(stderr, "kv2-ai hint: bad look-ahead settings %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--net-dir" && hasValue) {
+            netDir = argv[++i];
+        } else {
+            std::fprintf(stderr, "kv2-ai hint: bad option %s\n", a.c_str());
+            usage();
+            return 2;
+        }
+    }
+    auto nets = std::make_unique<NeuralNets>();
+    if (!netDir.empty() && netDir.back() != '/') netDir += '/';
+    if (!loadNets(*nets, netDir))
+        std::fprintf(stderr, "kv2-ai hint: nn1.bin or nn2.bin missing or short in %s; missing weights are 0\n",
+                     netDir.c_str());
+
+    LookaheadEvaluator eval(*nets, settings);
+    std::vector<RankedPlay> ranked;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (isBlankLine(line)) continue;
+        PositionLine in;
+        std::string error;
+        if (!parsePositionLine(line, in, error)) {
+            std::printf("error: %s\n", error.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        eval.rankPlays(in.position, in.dieA, in.dieB, ranked);
+        if (ranked.empty()) std::printf("none\n");
+        for (size_t i = 0; i < ranked.size() && static_cast<long>(i) < count; ++i) {
+            const RankedPlay& r = ranked[i];
+            std::printf("%zu. %s  %+.3f  %d-ply  %s\n", i + 1, playNotation(in.position, Black, r.play).c_str(),
+                        r.equity, r.ply, machinePlay(r.play).c_str());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
