@@ -69,7 +69,8 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   sleep 3
   kill -0 "$pid" 2>/dev/null || { echo "kvl2 ended while playing" >&2; exit 1; }
   for _ in $(seq 1 30); do
-    python3 "$root/scripts/close-window.py" 800 600 || true
+    # The game is one full-screen window the size of the virtual screen.
+    python3 "$root/scripts/close-window.py" 1024 768 || true
     sleep 2
     kill -0 "$pid" 2>/dev/null || break
   done
