@@ -102,4 +102,41 @@ int32_t AiOpponent::cubeBalance(const Position& live)
     return kv2::cubeBalance(live);
 }
 
+namespace {
+
+CubeStakes stakesOf(const CubeQuery& q)
+{
+    CubeStakes s;
+    s.cube = q.cubeValue;
+    s.ownAway = q.awayBlack;
+    s.oppAway = q.awayWhite;
+    s.postCrawford = q.postCrawford;
+    s.jacoby = q.jacoby;
+    return s;
+}
+
+}  // namespace
+
+double AiOpponent::cubeEquity(const Position& pos, bool blackOnRoll)
+{
+    LookaheadEvaluator& eval = lookahead();
+    // The evaluator values positions Black has just left to White: with Black
+    // on roll, the mirror image is that, seen from the other side.
+    const Position judged = blackOnRoll ? mirrored(pos) : pos;
+    const double e = eval.settings().depth >= 1 ? eval.lookaheadEquity(judged) : eval.staticEquity(judged);
+    return blackOnRoll ? -e : e;
+}
+
+bool AiOpponent::offersDouble(const CubeQuery& q)
+{
+    if (q.options.level != 4 || !lookaheadSettings_.equityCube) return ComputerOpponent::offersDouble(q);
+    return equityOffersDouble(cubeEquity(q.live, true), stakesOf(q));
+}
+
+bool AiOpponent::takesDouble(const CubeQuery& q)
+{
+    if (q.options.level != 4 || !lookaheadSettings_.equityCube) return ComputerOpponent::takesDouble(q);
+    return q.alwaysAccept || equityTakesDouble(cubeEquity(q.live, false), stakesOf(q));
+}
+
 }  // namespace kv2

@@ -31,6 +31,13 @@ public:
 
     Play choosePlay(const ChoiceRequest& request, RandomSource& random) override;
     int32_t cubeBalance(const Position& live) override;
+    // At level 4 (unless its settings keep level 3's cube) from the look-ahead's
+    // equity and the stakes (ai/cube_decisions.h); at the other levels as before.
+    bool offersDouble(const CubeQuery& q) override;
+    bool takesDouble(const CubeQuery& q) override;
+    // Level 4's cubeless equity of `pos` for Black, Black or White on roll
+    // (one roll ahead, or 0 ply with depth 0).
+    double cubeEquity(const Position& pos, bool blackOnRoll);
     // Level 4's ranking, whatever level this opponent plays at.
     std::vector<HintPlay> bestPlays(const Position& start, Side side, int dieA, int dieB, int count) override;
 

@@ -1,10 +1,25 @@
-// The computer's doubling-cube measure (it always plays Black).
+// The computer's doubling-cube decisions (it always plays Black).
 //
-// cubeBalance of the live board: the difference of the two positionLag
-// values plus the blockade bonuses against Black. Larger means Black is
-// further behind or more shut in. The take and offer thresholds the game
-// applies to it are blackTakesDouble and blackOffersDouble (engine/computer.h).
-// Nothing here looks at the move search, the nets or the computer-style options.
+// Levels 1-3: cubeBalance of the live board, the difference of the two
+// positionLag values plus the blockade bonuses against Black. Larger means
+// Black is further behind or more shut in. The take and offer thresholds the
+// game applies to it are blackTakesDouble and blackOffersDouble
+// (engine/computer.h). Nothing there looks at the move search or the nets.
+//
+// Level 4 decides from its cubeless equity of the position (points, gammons
+// included, as the look-ahead gives it) and the stakes: in a money game the
+// points, in a match the match equity of each outcome (matchEquity below).
+// The nets give one number, the expected points, not separate win and gammon
+// chances, so an equity E is read as the plainest game that has it: between
+// -1 and +1 a single game won with chance (1 + E) / 2, beyond that a sure
+// win (or loss) with the excess as gammon chance (and beyond 2 backgammon).
+// The cube's own value is Janowski's live-cube idea reduced to two numbers:
+// a taker who can still redouble usefully takes 4% of the swing lighter than
+// the dead take point (money: 21% instead of 25%), and the doubler waits
+// until its chance reaches about 62% of the way from 50% to its cash point
+// (money: 68% against a cash point of 79%). When the opponent could do
+// nothing with the cube after taking, there is nothing to wait for and the
+// doubler doubles as soon as the doubled game is worth more to it.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +29,27 @@
 namespace kv2 {
 
 int32_t cubeBalance(const Position& live);
+
+// The chance that a side needing `ownAway` more points wins the match
+// against one needing `oppAway` (a side at 0 or below has won). With one side
+// one point away, postCrawford false means the Crawford game is being (or
+// will be) played, true that it is over or the match has no Crawford rule.
+double matchEquity(int ownAway, int oppAway, bool postCrawford);
+
+// The stakes of a level-4 cube decision, seen from the side deciding.
+struct CubeStakes {
+    int cube = 1;                  // the cube's value before the double
+    int ownAway = 0, oppAway = 0;  // both 0: a money game
+    bool postCrawford = false;     // as for matchEquity
+    bool jacoby = false;           // money: gammons count only once the cube has turned
+
+    bool money() const { return ownAway <= 0 && oppAway <= 0; }
+};
+
+// The doubler, on roll with cubeless equity `equity`, doubles (the cube is
+// centred or its own and doubling is allowed).
+bool equityOffersDouble(double equity, const CubeStakes& stakes);
+// The taker, whose cubeless equity is `equity` with the doubler on roll, takes.
+bool equityTakesDouble(double equity, const CubeStakes& stakes);
 
 }  // namespace kv2

@@ -32,6 +32,15 @@ bool LookaheadSettings::parse(const std::string& text)
             else return false;
             continue;
         }
+        if (key == "cube") {
+            if (value == "equity")
+                s.equityCube = true;
+            else if (value == "level3")
+                s.equityCube = false;
+            else
+                return false;
+            continue;
+        }
         const double v = std::strtod(value.c_str(), &end);
         if (value.empty() || *end != '\0') return false;
         if (key == "f" && v >= 1 && v <= 64) s.filterCount = static_cast<int>(v);
@@ -49,7 +58,9 @@ std::string LookaheadSettings::describe() const
     char text[96];
     std::snprintf(text, sizeof text, "d=%d,f=%d,m=%.3g,x=%d,race=%s", depth, filterCount, filterMargin, filterMax,
                   race == RaceEvaluator::Nets ? "nets" : race == RaceEvaluator::Formula ? "formula" : "heur");
-    return text;
+    // The cube is named only when it is not the usual one, so the checker
+    // play's description reads as before.
+    return equityCube ? std::string(text) : std::string(text) + ",cube=level3";
 }
 
 // --- Position measures ---

@@ -41,9 +41,12 @@ struct LookaheadSettings {
     double filterMargin = 0.05;  // plus those this close (points) to the best 0-ply value
     int filterMax = 12;          // but never more than this many
     RaceEvaluator race = RaceEvaluator::Heuristics;
+    // The cube: true decides from the equity and the stakes (ai/cube_decisions.h),
+    // false leaves it to level 3's measure.
+    bool equityCube = true;
 
-    // Parses "f=5,m=0.16,x=12,d=1,race=nets|heur|formula" (any subset, any
-    // order) over the current values; false on anything else.
+    // Parses "f=5,m=0.16,x=12,d=1,race=nets|heur|formula,cube=equity|level3"
+    // (any subset, any order) over the current values; false on anything else.
     bool parse(const std::string& text);
     std::string describe() const;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/computer_player.h"
+#include "ai/cube_decisions.h"
 #include "ai/neural_net.h"
 #include "coach/pubeval.h"
 
@@ -92,6 +93,46 @@ uint64_t LevelPlayer::evaluations() const { return opponent_->evaluations(); }
 void LevelPlayer::setLookaheadSettings(const LookaheadSettings& settings)
 {
     opponent_->setLookaheadSettings(settings);
+}
+
+bool ArenaPlayer::offersDouble(const Position& view, const CubeStakes& /*stakes*/, const TurnInfo& info)
+{
+    return blackOffersDouble(cubeBalance(view), info.opponentRolls, info.ownRolls);
+}
+
+bool ArenaPlayer::takesDouble(const Position& view, const CubeStakes& /*stakes*/)
+{
+    return blackTakesDouble(cubeBalance(view), false);
+}
+
+namespace {
+
+CubeQuery cubeQuery(const Position& view, const CubeStakes& stakes, const EvalOptions& options)
+{
+    CubeQuery q;
+    q.live = view;
+    q.options = options;
+    q.cubeValue = static_cast<uint8_t>(stakes.cube);
+    q.awayBlack = stakes.ownAway;
+    q.awayWhite = stakes.oppAway;
+    q.postCrawford = stakes.postCrawford;
+    q.jacoby = stakes.jacoby;
+    return q;
+}
+
+}  // namespace
+
+bool LevelPlayer::offersDouble(const Position& view, const CubeStakes& stakes, const TurnInfo& info)
+{
+    CubeQuery q = cubeQuery(view, stakes, options_);
+    q.turnsWhite = static_cast<uint16_t>(info.opponentRolls);
+    q.turnsBlack = static_cast<uint16_t>(info.ownRolls);
+    return opponent_->offersDouble(q);
+}
+
+bool LevelPlayer::takesDouble(const Position& view, const CubeStakes& stakes)
+{
+    return opponent_->takesDouble(cubeQuery(view, stakes, options_));
 }
 
 bool LevelPlayer::play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after)

@@ -19,6 +19,7 @@ namespace kv2 {
 struct NeuralNets;
 class AiOpponent;
 struct LookaheadSettings;
+struct CubeStakes;
 
 // What a player knows about the game besides the position and the dice.
 struct TurnInfo {
@@ -35,6 +36,12 @@ public:
     virtual bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) = 0;
     // Called before every game with a number the player may use as a seed.
     virtual void newGame(uint64_t /*seed*/) {}
+    // The cube in a match (coach/match_play.h), the player seen as Black: it
+    // doubles before its roll from `view`; it takes a double with the doubler
+    // (White) to roll. Unless a player decides otherwise, as the game's
+    // computer does at levels 1-3 (cubeBalance and its thresholds).
+    virtual bool offersDouble(const Position& view, const CubeStakes& stakes, const TurnInfo& info);
+    virtual bool takesDouble(const Position& view, const CubeStakes& stakes);
     virtual std::string name() const = 0;
     // Plays the player made that were not legal complete plays (0 for a sound player).
     uint64_t illegalPlays = 0;
@@ -81,6 +88,8 @@ public:
     ~LevelPlayer() override;
     bool play(const Position& start, int dieA, int dieB, const TurnInfo& info, Position& after) override;
     void newGame(uint64_t seed) override { random_ = SeededRandom(static_cast<uint32_t>(seed ^ (seed >> 32))); }
+    bool offersDouble(const Position& view, const CubeStakes& stakes, const TurnInfo& info) override;
+    bool takesDouble(const Position& view, const CubeStakes& stakes) override;
     std::string name() const override { return name_; }
     uint64_t evaluations() const;
     // Level 4's look-ahead settings (the arena's variants of level 4).

@@ -57,6 +57,18 @@ MatchRecord playMatch(ArenaPlayer& a, ArenaPlayer& b, const MatchSettings& s)
         int cube = 1, owner = -1;
         int rolls[2] = {0, 0};
         int first = -1, winner = -1, points = 0;
+        // The stakes as player p sees them.
+        auto stakesOf = [&](int p) {
+            CubeStakes st;
+            st.cube = cube;
+            if (s.matchLength > 0) {
+                st.ownAway = s.matchLength - score[p];
+                st.oppAway = s.matchLength - score[1 - p];
+                st.postCrawford = (st.ownAway == 1 || st.oppAway == 1) && !crawford;
+            }
+            st.jacoby = s.rules.jacoby;
+            return st;
+        };
         int d0, d1;
         dice.openingRoll(d1, d0);  // one die each; the higher begins and plays both
         int mover = d0 > d1 ? 0 : 1;
@@ -64,18 +76,23 @@ MatchRecord playMatch(ArenaPlayer& a, ArenaPlayer& b, const MatchSettings& s)
         for (bool opening = true; winner < 0; opening = false, mover = 1 - mover) {
             const int other = 1 - mover;
             if (!opening && s.rules.cube && !matchForbidsDoubling(s.matchLength, crawford) &&
-                cubeAvailable(cube, owner == mover) &&
-                blackOffersDouble(cubeBalance(viewOf(pos, mover)), rolls[other], rolls[mover])) {
-                record.doubled(mover, cube * 2);
-                if (blackTakesDouble(cubeBalance(viewOf(pos, other)), false)) {
-                    record.took(other);
-                    cube *= 2;
-                    owner = other;
-                } else {
-                    record.dropped(other);
-                    winner = mover;
-                    points = cube;  // a refused double is a single game
-                    break;
+                cubeAvailable(cube, owner == mover)) {
+                TurnInfo moverInfo;
+                moverInfo.ownRolls = rolls[mover];
+                moverInfo.opponentRolls = rolls[other];
+                moverInfo.beganGame = mover == first;
+                if (players[mover]->offersDouble(viewOf(pos, mover), stakesOf(mover), moverInfo)) {
+                    record.doubled(mover, cube * 2);
+                    if (players[other]->takesDouble(viewOf(pos, other), stakesOf(other))) {
+                        record.took(other);
+                        cube *= 2;
+                        owner = other;
+                    } else {
+                        record.dropped(other);
+                        winner = mover;
+                        points = cube;  // a refused double is a single game
+                        break;
+                    }
                 }
             }
             if (!opening) dice.roll(d0, d1);

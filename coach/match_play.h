@@ -2,10 +2,10 @@
 // with the game's own doubling cube, Crawford and Jacoby rules, written into
 // a MatchRecord as it is played.
 //
-// Both sides decide their cube actions as the game's computer does: it offers
-// before its roll and answers a double with blackOffersDouble and
-// blackTakesDouble (engine/computer.h) on cubeBalance (ai/cube_decisions.h),
-// each side seeing the board as the computer sees it, as Black. The game's
+// Both sides decide their cube actions as the game's computer does at their
+// level (ArenaPlayer::offersDouble and takesDouble): it offers before its roll
+// and answers a double, each side seeing the board as the computer sees it,
+// as Black, with the cube and the match score as its stakes. The game's
 // computer never resigns, so neither does a player here. The dice of game k
 // come from a stream fixed by (seed, k), so a seed replays a match exactly.
 #pragma once

@@ -41,6 +41,35 @@ struct HintPlay {
     double equity = 0;
 };
 
+// The computer's cube thresholds on cubeBalance, used by the game's cube
+// operations. It takes a double (it always plays Black) with "Doubles always
+// accepted", else while it is not clearly behind: balance below 100.
+inline bool blackTakesDouble(int32_t balance, bool alwaysAccept)
+{
+    return alwaysAccept || balance < 100;
+}
+
+// It offers a double before its roll only in a close game (balance -20..20)
+// and once both sides have rolled at least three times in this game.
+inline bool blackOffersDouble(int32_t balance, unsigned turnsWhite, unsigned turnsBlack)
+{
+    return balance >= -20 && balance <= 20 && turnsWhite >= 3 && turnsBlack >= 3;
+}
+
+// What the computer's cube decisions read: the live board (the computer is
+// Black) and the stakes. Levels 1-3 look only at the board and the turn
+// counts; level 4 also at the cube, the match score and the rules.
+struct CubeQuery {
+    Position live;
+    EvalOptions options;
+    uint16_t turnsWhite = 0, turnsBlack = 0;
+    bool alwaysAccept = false;  // optAlwaysAccept
+    uint8_t cubeValue = 1;
+    int awayBlack = 0, awayWhite = 0;  // points each side still needs; 0 and 0 outside a match
+    bool postCrawford = false;         // a side is a point away and the Crawford game is over (or not played)
+    bool jacoby = false;               // optJacoby with the cube in use
+};
+
 class ComputerOpponent {
 public:
     virtual ~ComputerOpponent() = default;
@@ -56,21 +85,16 @@ public:
     virtual Play choosePlay(const ChoiceRequest& request, RandomSource& random) = 0;
     // cubeBalance on the live position: larger means Black is further behind.
     virtual int32_t cubeBalance(const Position& live) = 0;
+    // The computer, about to roll, doubles; and it takes the person's double.
+    // Unless an opponent decides otherwise, by the thresholds on cubeBalance.
+    virtual bool offersDouble(const CubeQuery& q)
+    {
+        return blackOffersDouble(cubeBalance(q.live), q.turnsWhite, q.turnsBlack);
+    }
+    virtual bool takesDouble(const CubeQuery& q)
+    {
+        return blackTakesDouble(cubeBalance(q.live), q.alwaysAccept);
+    }
 };
-
-// The computer's cube thresholds on cubeBalance, used by the game's cube
-// operations. It takes a double (it always plays Black) with "Doubles always
-// accepted", else while it is not clearly behind: balance below 100.
-inline bool blackTakesDouble(int32_t balance, bool alwaysAccept)
-{
-    return alwaysAccept || balance < 100;
-}
-
-// It offers a double before its roll only in a close game (balance -20..20)
-// and once both sides have rolled at least three times in this game.
-inline bool blackOffersDouble(int32_t balance, unsigned turnsWhite, unsigned turnsBlack)
-{
-    return balance >= -20 && balance <= 20 && turnsWhite >= 3 && turnsBlack >= 3;
-}
 
 }  // namespace kv2

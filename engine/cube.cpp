@@ -1,6 +1,8 @@
 // The doubling cube: showing it, doubles offered by a person (against the
 // computer, over the network, or between two people at one machine), the
 // computer's answer and its own offer, and the Crawford test.
+#include <algorithm>
+
 #include "engine/game.h"
 #include "engine/match_rules.h"
 
@@ -43,10 +45,35 @@ bool Game::crawfordTest() const
     return crawfordGame == 255;
 }
 
-int32_t Game::cubeMeasure()
+CubeQuery Game::cubeQuery() const
 {
-    // Without a computer opponent attached the measure reads as even.
-    return computer_ != nullptr ? computer_->cubeBalance(pos) : 0;
+    CubeQuery q;
+    q.live = pos;
+    q.options = choiceRequest(Black).options;
+    q.turnsWhite = turnsWhite;
+    q.turnsBlack = turnsBlack;
+    q.alwaysAccept = optAlwaysAccept;
+    q.cubeValue = cubeValue;
+    q.jacoby = optJacoby && optCube;
+    if (optMatch) {
+        q.awayWhite = std::max(1, matchLength - matchScoreWhite);
+        q.awayBlack = std::max(1, matchLength - matchScoreBlack);
+        q.postCrawford = (q.awayWhite == 1 || q.awayBlack == 1) && (!optCrawford || !crawfordTest());
+    }
+    return q;
+}
+
+bool Game::computerTakes()
+{
+    // Without a computer opponent attached the position reads as even.
+    if (computer_ == nullptr) return blackTakesDouble(0, optAlwaysAccept);
+    return computer_->takesDouble(cubeQuery());
+}
+
+bool Game::computerDoubles()
+{
+    if (computer_ == nullptr) return false;
+    return computer_->offersDouble(cubeQuery());
 }
 
 void Game::cubePressed()
@@ -114,7 +141,7 @@ void Game::raspuns_pc_la_dublaj()
 {
     if (turn == White) return;
     if (cubeValue > 1 && cubeOwner == Black) return;
-    if (blackTakesDouble(cubeMeasure(), optAlwaysAccept)) {
+    if (computerTakes()) {
         mesaj(KindCube, "Your doubling proposal", optAlwaysAccept ? "is always accepted!" : "was accepted!",
               false);
         acceptDouble(Black);
@@ -128,8 +155,7 @@ void Game::raspuns_pc_la_dublaj()
 void Game::computerOffersDouble()
 {
     if (matchForbidsDoubling(optMatch ? matchLength : 0, crawfordTest())) return;
-    if (computer_ == nullptr) return;
-    if (!blackOffersDouble(cubeMeasure(), turnsWhite, turnsBlack)) return;
+    if (!computerDoubles()) return;
     if (mesaj(KindCube, "Computer wants to double.", "Do you accept?", true)) {
         doubleRefused = false;
         acceptDouble(White);

@@ -237,7 +237,9 @@ private:
     void executePlay(Side side, const Play& play, BusyHold& hold);
     ChoiceRequest choiceRequest(Side side) const;
     Play choose(Side side);
-    int32_t cubeMeasure();
+    CubeQuery cubeQuery() const;
+    bool computerTakes();    // the computer takes the person's double
+    bool computerDoubles();  // the computer doubles before its roll
     void personDoublesLocally();
     void notStartedCleanup();
 

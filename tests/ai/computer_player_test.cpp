@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "ai/cube_decisions.h"
 #include "ai/evaluators.h"
 #include "ai/lag.h"
 #include "position_builder.h"
@@ -226,6 +227,41 @@ TEST_F(ComputerPlayer, CountsEvaluationsAndCubeBalance)
     ai->choosePlay(request(startingPosition(), 3, 1, 2), r);
     EXPECT_GT(ai->evaluations(), before + 100);  // level 2 scores White's replies too
     EXPECT_EQ(ai->cubeBalance(startingPosition()), 0);
+}
+
+// Level 4 answers the cube from its equity; the other levels by cubeBalance.
+TEST_F(ComputerPlayer, CubeByLevel)
+{
+    // Black, on roll, bears off its last checker: a certain single win.
+    const Position winning = makePosition({{1, 1}}, {{19, 1}}, 0, 0, 14, 14);
+    // White, on roll, does the same: Black is asked to take a lost game.
+    const Position losing = makePosition({{6, 1}}, {{24, 1}}, 0, 0, 14, 14);
+    auto query = [](const Position& live, int level) {
+        CubeQuery q;
+        q.live = live;
+        q.options.level = static_cast<uint8_t>(level);
+        q.turnsWhite = q.turnsBlack = 5;
+        return q;
+    };
+    EXPECT_DOUBLE_EQ(ai->cubeEquity(winning, true), 1.0);
+    EXPECT_DOUBLE_EQ(ai->cubeEquity(losing, false), -1.0);
+    EXPECT_TRUE(ai->offersDouble(query(winning, 4)));
+    EXPECT_FALSE(ai->takesDouble(query(losing, 4)));
+    CubeQuery always = query(losing, 4);
+    always.alwaysAccept = true;
+    EXPECT_TRUE(ai->takesDouble(always));
+    // Level 4 with level 3's cube, and levels 1-3, decide by the measure.
+    for (int level = 1; level <= 4; ++level) {
+        if (level == 4) {
+            LookaheadSettings s;
+            s.equityCube = false;
+            ai->setLookaheadSettings(s);
+        }
+        for (const Position& p : {winning, losing, startingPosition()}) {
+            EXPECT_EQ(ai->offersDouble(query(p, level)), blackOffersDouble(cubeBalance(p), 5, 5)) << level;
+            EXPECT_EQ(ai->takesDouble(query(p, level)), blackTakesDouble(cubeBalance(p), false)) << level;
+        }
+    }
 }
 
 // --- The level-2 look-ahead ---

@@ -82,3 +82,115 @@ TEST(CubeBalance, EveryTrappedPointCountsSeparately)
     p.offWhite = 1;
     EXPECT_EQ(cubeBalance(p), 1553 - 1356 + 1000 + 1200);
 }
+
+// --- Level 4: the equity cube ---
+
+TEST(MatchEquity, ChartFormulaAndEnds)
+{
+    struct Case {
+        int own, opp;
+        bool postCrawford;
+        double expected;
+    } cases[] = {
+        {0, 3, false, 1.0},
+        {3, 0, false, 0.0},
+        {1, 1, true, 0.5},
+        {1, 2, false, 0.700},
+        {1, 2, true, 0.510},
+        {1, 7, false, 0.913},
+        {1, 7, true, 0.902},
+        {4, 1, true, 0.290},
+        {1, 40, true, 0.983},
+        {2, 4, false, 0.670},
+        {3, 8, false, 0.5 + 0.85 * 5 / 14},
+        {7, 7, false, 0.5},
+        {2, 250, false, 0.995},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(matchEquity(c.own, c.opp, c.postCrawford), c.expected, 1e-9)
+            << c.own << "-away vs " << c.opp << "-away";
+        if (c.own > 0 && c.opp > 0) {
+            EXPECT_NEAR(matchEquity(c.own, c.opp, c.postCrawford) + matchEquity(c.opp, c.own, c.postCrawford),
+                        1.0, 1e-12);
+        }
+    }
+    // The leader's chances grow with the trailer's distance.
+    for (int t = 3; t <= 15; ++t) EXPECT_GE(matchEquity(2, t, false), matchEquity(2, t - 1, false)) << t;
+}
+
+namespace {
+
+CubeStakes money(int cube = 1, bool jacoby = false)
+{
+    CubeStakes s;
+    s.cube = cube;
+    s.jacoby = jacoby;
+    return s;
+}
+
+CubeStakes match(int own, int opp, int cube = 1, bool postCrawford = false)
+{
+    CubeStakes s;
+    s.ownAway = own;
+    s.oppAway = opp;
+    s.cube = cube;
+    s.postCrawford = postCrawford;
+    return s;
+}
+
+}  // namespace
+
+TEST(EquityCube, TakesAtTheLiveOrDeadTakePoint)
+{
+    struct Case {
+        const char* name;
+        double equity;  // the taker's cubeless equity
+        CubeStakes stakes;
+        bool takes;
+    } cases[] = {
+        // Money: a live cube makes the take point 21% instead of 25%.
+        {"money 22%", -0.56, money(), true},
+        {"money 20%", -0.60, money(), false},
+        {"money a sure loss, some gammons", -1.02, money(), false},
+        // A cube of 32 cannot be redoubled usefully (64 is the top): 25%.
+        {"money at 32, 24%", -0.52, money(32), false},
+        {"money at 32, 26%", -0.48, money(32), true},
+        // 2-away 2-away: the whole match on one game; dropping leaves 30%.
+        {"2a2a 31%", -0.38, match(2, 2), true},
+        {"2a2a 29%", -0.42, match(2, 2), false},
+        // The leader a point away after the Crawford game: 0.51 + 0.49 p >= 0.70.
+        {"post-Crawford leader 40%", -0.20, match(1, 4, 1, true), true},
+        {"post-Crawford leader 35%", -0.30, match(1, 4, 1, true), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(equityTakesDouble(c.equity, c.stakes), c.takes) << c.name;
+}
+
+TEST(EquityCube, DoublesInTheWindowOnly)
+{
+    struct Case {
+        const char* name;
+        double equity;  // the doubler's cubeless equity, on roll
+        CubeStakes stakes;
+        bool doubles;
+    } cases[] = {
+        {"money 65%", 0.30, money(), false},
+        {"money 70%, a take", 0.40, money(), true},
+        {"money 85%, a pass", 0.70, money(), true},
+        {"money too good to double", 1.30, money(), false},
+        {"money behind", -0.20, money(), false},
+        // Jacoby: the gammons count only once the cube has turned.
+        {"money gammonish, Jacoby: cash", 1.20, money(1, true), true},
+        {"money gammonish, Jacoby, cube turned", 1.20, money(2, true), false},
+        {"money 70% redouble", 0.40, money(2), true},
+        // The trailer after the Crawford game doubles at once; the leader never.
+        {"post-Crawford trailer even", 0.0, match(4, 1, 1, true), true},
+        {"post-Crawford leader 75%", 0.50, match(1, 4, 1, true), false},
+        // At 2-away 2-away the cube is dead for both: double when ahead.
+        {"2a2a 55%", 0.10, match(2, 2), true},
+        {"2a2a 45%", -0.10, match(2, 2), false},
+        // Early in a 7-point match, as for money.
+        {"7a7a 60%", 0.20, match(7, 7), false},
+        {"7a7a 72%", 0.44, match(7, 7), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(equityOffersDouble(c.equity, c.stakes), c.doubles) << c.name;
+}

@@ -218,5 +218,46 @@ TEST_F(CubeTest, TwoPeopleAtOneMachine)
     EXPECT_EQ(game.resultLine(), "single, cube x2, 2 p.");
 }
 
+// The computer's cube questions carry the stakes level 4 decides by: the
+// level, the cube, each side's distance to the match and the Crawford state.
+TEST_F(CubeTest, CubeQuestionsCarryTheMatchScore)
+{
+    struct Case {
+        const char* name;
+        bool match;
+        int scoreWhite, scoreBlack;
+        uint8_t crawfordGame;
+        int awayWhite, awayBlack;
+        bool postCrawford;
+    } cases[] = {
+        {"money game", false, 3, 5, 0, 0, 0, false},
+        {"7-point match at 3-5", true, 3, 5, 0, 4, 2, false},
+        {"Black a point away after the Crawford game", true, 2, 6, 5, 5, 1, true},
+    };
+    for (const Case& c : cases) {
+        game.optMatch = c.match;
+        game.matchLength = 7;
+        game.matchScoreWhite = static_cast<uint16_t>(c.scoreWhite);
+        game.matchScoreBlack = static_cast<uint16_t>(c.scoreBlack);
+        game.optLevel = 4;
+        game.optJacoby = true;
+        game.crawfordGame = c.crawfordGame;
+        game.gameNumber = 8;
+        game.cubeValue = 1;
+        opponent.cubeQueries.clear();
+        afterComputersTurn();
+        game.cubePressed();
+        ASSERT_EQ(opponent.cubeQueries.size(), 1u) << c.name;
+        const CubeQuery& q = opponent.cubeQueries[0];
+        EXPECT_EQ(q.options.level, 4) << c.name;
+        EXPECT_EQ(q.cubeValue, 1) << c.name;
+        EXPECT_TRUE(q.jacoby) << c.name;
+        EXPECT_EQ(q.awayWhite, c.awayWhite) << c.name;
+        EXPECT_EQ(q.awayBlack, c.awayBlack) << c.name;
+        EXPECT_EQ(q.postCrawford, c.postCrawford) << c.name;
+        EXPECT_TRUE(samePosition(q.live, game.pos)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kv2

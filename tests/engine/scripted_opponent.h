@@ -1,6 +1,6 @@
 // A computer opponent for engine tests: plays a complete legal play picked by
 // the game's random source (or the first one), and reports a cube measure the
-// test sets. Every request is kept for inspection.
+// test sets. Every request and cube question is kept for inspection.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,7 @@ public:
     bool pickFirst = false;
     int cubeCalls = 0;
     std::vector<ChoiceRequest> requests;
+    std::vector<CubeQuery> cubeQueries;
 
     Play choosePlay(const ChoiceRequest& r, RandomSource& random) override
     {
@@ -29,6 +30,16 @@ public:
     {
         ++cubeCalls;
         return balance;
+    }
+    bool offersDouble(const CubeQuery& q) override
+    {
+        cubeQueries.push_back(q);
+        return ComputerOpponent::offersDouble(q);
+    }
+    bool takesDouble(const CubeQuery& q) override
+    {
+        cubeQueries.push_back(q);
+        return ComputerOpponent::takesDouble(q);
     }
 
 private:

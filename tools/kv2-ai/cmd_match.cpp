@@ -2,7 +2,9 @@
 // computer players with the game's cube, Crawford and Jacoby rules, written
 // as a match file that analysis programs import. The file is read back and
 // replayed through the engine's rules before the command reports success.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,7 +26,11 @@ void usage()
     std::printf(
         "usage: kv2-ai match --a PLAYER --b PLAYER --out FILE.mat [--points N] [--games N] [--seed S]\n"
         "                    [--jacoby on|off] [--crawford on|off] [--net-dir DIR]\n"
-        "  PLAYER: level1 level2 level2slow level3 level3aggr pubeval random net\n"
+        "       kv2-ai match --a PLAYER --b PLAYER --matches N [--points N] [--seed S] ...\n"
+        "  PLAYER: level1 level2 level2slow level3 level3aggr level4[:SETTINGS] pubeval random net\n"
+        "  --matches N   play N matches (no file) in pairs on the same dice with the seats\n"
+        "                swapped, and print A's share of the matches with its 95%% interval\n"
+        "  --first-pair K  start at pair K (runs in pieces: pairs K, K+1, ...)\n"
         "  --points N    match length (default 7); 0 plays a session of --games single games\n"
         "  --games N     games of a session (default 10)\n"
         "  --seed S      dice seed (default 1)\n"
@@ -44,6 +50,62 @@ bool onOff(const std::string& v, bool& out)
     return true;
 }
 
+// Matches 2k and 2k + 1 play on the same dice with the seats swapped, so the
+// interval comes from the spread of the pairs' results (the two matches of a
+// pair are not independent).
+int playMany(ArenaPlayer& a, ArenaPlayer& b, const std::string& nameA, const std::string& nameB,
+             const MatchSettings& base, long matches, long firstPair)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    long wonA = 0, games = 0, doubles = 0, drops = 0, played = 0;
+    double pairSum = 0, pairSumSq = 0;
+    long pairs = 0;
+    for (long pair = firstPair; 2 * (pair - firstPair) < matches; ++pair) {
+        MatchSettings s = base;
+        s.seed = mixSeed(base.seed ^ mixSeed(static_cast<uint64_t>(pair) + 0x5EED));
+        double pairWins = 0;
+        int inPair = 0;
+        for (int seat = 0; seat < 2 && played < matches; ++seat, ++played, ++inPair) {
+            const MatchRecord r = seat == 0 ? playMatch(a, b, s) : playMatch(b, a, s);
+            int score[2] = {0, 0};
+            for (const GameRecord& g : r.games) {
+                ++games;
+                for (const MatchAction& act : g.actions) {
+                    doubles += act.kind == ActionKind::Double;
+                    drops += act.kind == ActionKind::Drop;
+                    if (act.kind == ActionKind::Win) score[act.player] += act.points;
+                }
+            }
+            const int aPlayer = seat == 0 ? 0 : 1;
+            const bool aWon = score[aPlayer] > score[1 - aPlayer];
+            wonA += aWon;
+            pairWins += aWon;
+        }
+        if (inPair == 2) {
+            pairSum += pairWins / 2;
+            pairSumSq += (pairWins / 2) * (pairWins / 2);
+            ++pairs;
+        }
+    }
+    const double share = static_cast<double>(wonA) / static_cast<double>(played);
+    double half = 0;
+    if (pairs > 1) {
+        const double mean = pairSum / pairs;
+        const double var = (pairSumSq - pairs * mean * mean) / (pairs - 1);
+        half = 1.96 * std::sqrt(std::max(0.0, var) / pairs);
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%ld %d-point matches (%ld pairs from pair %ld, seats swapped), seed %llu\n", played,
+                base.matchLength, pairs, firstPair, static_cast<unsigned long long>(base.seed));
+    std::printf("A %s wins %ld (%.1f%%)  95%% CI [%.1f%%, %.1f%%]\n", nameA.c_str(), wonA, 100 * share,
+                100 * std::max(0.0, share - half), 100 * std::min(1.0, share + half));
+    std::printf("B %s wins %ld\n", nameB.c_str(), played - wonA);
+    std::printf("games %ld  doubles %ld  drops %ld  %.1f s\n", games, doubles, drops, secs);
+    // For pooling pieces: the pairs' count, sum and sum of squares of A's share.
+    std::printf("pairs %ld  pair sum %.1f  pair sum of squares %.2f\n", pairs, pairSum, pairSumSq);
+    return 0;
+}
+
 }  // namespace
 
 int cmdMatch(int argc, char** argv)
@@ -52,6 +114,7 @@ int cmdMatch(int argc, char** argv)
     std::string netDir = KV2_DEFAULT_NET_DIR;
     MatchSettings settings;
     settings.games = 10;
+    long matches = 0, firstPair = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -68,6 +131,10 @@ int cmdMatch(int argc, char** argv)
             nameB = value();
         else if (a == "--out")
             out = value();
+        else if (a == "--matches")
+            matches = std::atol(value().c_str());
+        else if (a == "--first-pair")
+            firstPair = std::atol(value().c_str());
         else if (a == "--points")
             settings.matchLength = std::atoi(value().c_str());
         else if (a == "--games")
@@ -93,8 +160,9 @@ int cmdMatch(int argc, char** argv)
         }
     }
     // The game's match length is 1..255.
-    if (nameA.empty() || nameB.empty() || out.empty() || settings.matchLength < 0 ||
-        settings.matchLength > 255 || settings.games < 1) {
+    if (nameA.empty() || nameB.empty() || (out.empty() && matches <= 0) || settings.matchLength < 0 ||
+        settings.matchLength > 255 || settings.games < 1 || matches < 0 ||
+        (matches > 0 && settings.matchLength < 1)) {
         usage();
         return 2;
     }
@@ -106,7 +174,9 @@ int cmdMatch(int argc, char** argv)
         std::fprintf(stderr, "kv2-ai match: unknown player %s\n", (!a ? nameA : nameB).c_str());
         return 2;
     }
-    auto needsNets = [](const std::string& n) { return n == "net" || n.rfind("level3", 0) == 0; };
+    auto needsNets = [](const std::string& n) {
+        return n == "net" || n.rfind("level3", 0) == 0 || n.rfind("level4", 0) == 0;
+    };
     if (!netsComplete && (needsNets(nameA) || needsNets(nameB)))
         std::fprintf(stderr, "kv2-ai match: warning: no complete nn1.bin/nn2.bin in %s\n", netDir.c_str());
     // The same player on both sides gets two names, so the columns can be told apart.
@@ -114,6 +184,8 @@ int cmdMatch(int argc, char** argv)
         nameA += " (a)";
         nameB += " (b)";
     }
+
+    if (matches > 0) return playMany(*a, *b, nameA, nameB, settings, matches, firstPair);
 
     auto t0 = std::chrono::steady_clock::now();
     MatchRecord record = playMatch(*a, *b, settings);
