@@ -69,8 +69,9 @@ Play AiOpponent::level4Play(const ChoiceRequest& r)
     // The evaluator plays Black; White's turn (the MOVE command) is judged on the mirror image.
     const Position start = r.side == Black ? r.snapshot : mirrored(r.snapshot);
     LookaheadEvaluator& eval = lookahead();
-    if (eval.settings().race == RaceEvaluator::Heuristics && !hasContact(start) &&
-        !(allHome(start, Black) && allHome(start, White))) {
+    const RaceEvaluator race = eval.settings().race;
+    const bool bearingOff = allHome(start, Black) && allHome(start, White);
+    if (!hasContact(start) && ((race == RaceEvaluator::Heuristics && !bearingOff) || race == RaceEvaluator::Level3)) {
         EvalOptions level3 = r.options;
         level3.level = 3;
         return searchPlay(r, level3);

@@ -29,6 +29,7 @@ bool LookaheadSettings::parse(const std::string& text)
             if (value == "nets") s.race = RaceEvaluator::Nets;
             else if (value == "heur") s.race = RaceEvaluator::Heuristics;
             else if (value == "formula") s.race = RaceEvaluator::Formula;
+            else if (value == "level3") s.race = RaceEvaluator::Level3;
             else return false;
             continue;
         }
@@ -57,7 +58,10 @@ std::string LookaheadSettings::describe() const
 {
     char text[96];
     std::snprintf(text, sizeof text, "d=%d,f=%d,m=%.3g,x=%d,race=%s", depth, filterCount, filterMargin, filterMax,
-                  race == RaceEvaluator::Nets ? "nets" : race == RaceEvaluator::Formula ? "formula" : "heur");
+                  race == RaceEvaluator::Nets      ? "nets"
+                  : race == RaceEvaluator::Formula ? "formula"
+                  : race == RaceEvaluator::Level3  ? "level3"
+                                                   : "heur");
     // The cube is named only when it is not the usual one, so the checker
     // play's description reads as before.
     return equityCube ? std::string(text) : std::string(text) + ",cube=level3";

@@ -33,6 +33,7 @@ enum class RaceEvaluator : uint8_t {
     Nets,        // the nets, as in contact
     Heuristics,  // the decision is level 3's (its race heuristics); inside look-aheads the nets
     Formula,     // an adjusted pip count turned into a winning chance
+    Level3,      // as Heuristics, and they bear off too (to measure the database against)
 };
 
 struct LookaheadSettings {
@@ -45,7 +46,7 @@ struct LookaheadSettings {
     // false leaves it to level 3's measure.
     bool equityCube = true;
 
-    // Parses "f=5,m=0.16,x=12,d=1,race=nets|heur|formula,cube=equity|level3"
+    // Parses "f=5,m=0.16,x=12,d=1,race=nets|heur|formula|level3,cube=equity|level3"
     // (any subset, any order) over the current values; false on anything else.
     bool parse(const std::string& text);
     std::string describe() const;

@@ -111,6 +111,14 @@ TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
     EXPECT_FALSE(s.parse("f=0"));
     EXPECT_FALSE(s.parse("race=fast"));
     EXPECT_FALSE(s.parse("f"));
+    EXPECT_FALSE(s.parse("cube=none"));
+    // The cube and the bear-off variants, named in the description only
+    // when they differ from the checker play's usual ones.
+    ASSERT_TRUE(s.parse("race=level3,cube=level3"));
+    EXPECT_EQ(s.race, RaceEvaluator::Level3);
+    EXPECT_FALSE(s.equityCube);
+    EXPECT_EQ(s.describe(), "d=1,f=3,m=0.05,x=12,race=level3,cube=level3");
+    EXPECT_EQ(LookaheadSettings().describe(), "d=1,f=3,m=0.05,x=12,race=heur");
 }
 
 TEST(Lookahead, ContactAndRaceFormula)

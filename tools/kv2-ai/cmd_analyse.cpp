@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/lookahead.h"
 #include "ai/match_analysis.h"
 #include "ai/neural_net.h"
 #include "commands.h"
@@ -16,21 +17,26 @@ namespace {
 void usage()
 {
     std::printf(
-        "usage: kv2-ai analyse FILE.mat [--net-dir DIR]\n"
+        "usage: kv2-ai analyse FILE.mat [--judge level3|level4[:SETTINGS]] [--net-dir DIR]\n"
         "  per player: decisions (plays with a choice), total and average equity lost in\n"
-        "  millipoints, errors (loss >= 0.040), blunders (>= 0.080) and the three worst plays\n");
+        "  millipoints, errors (loss >= 0.040), blunders (>= 0.080) and the three worst plays\n"
+        "  --judge level3   every play valued by level 3's networks (the default)\n"
+        "  --judge level4   every play valued one roll ahead, as level 4 values the plays it\n"
+        "                   looks ahead at (SETTINGS as for the arena's level4:...)\n");
 }
 
 }  // namespace
 
 int cmdAnalyse(int argc, char** argv)
 {
-    std::string path;
+    std::string path, judgeName = "level3";
     std::string netDir = KV2_DEFAULT_NET_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--net-dir" && i + 1 < argc) {
             netDir = argv[++i];
+        } else if (a == "--judge" && i + 1 < argc) {
+            judgeName = argv[++i];
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -41,7 +47,11 @@ int cmdAnalyse(int argc, char** argv)
             return 2;
         }
     }
-    if (path.empty()) {
+    LookaheadSettings lookahead;
+    const bool level4 = judgeName.rfind("level4", 0) == 0;
+    const bool settingsOk = judgeName == "level4" ||
+                            (judgeName.rfind("level4:", 0) == 0 && lookahead.parse(judgeName.substr(7)));
+    if (path.empty() || (judgeName != "level3" && !(level4 && settingsOk))) {
         usage();
         return 2;
     }
@@ -55,7 +65,12 @@ int cmdAnalyse(int argc, char** argv)
         std::fprintf(stderr, "kv2-ai analyse: no complete nn1.bin/nn2.bin in %s\n", netDir.c_str());
         return 1;
     }
-    NetPlayJudge judge(*nets);
+    std::unique_ptr<PlayJudge> judgePtr;
+    if (level4)
+        judgePtr = std::make_unique<LookaheadPlayJudge>(*nets, lookahead);
+    else
+        judgePtr = std::make_unique<NetPlayJudge>(*nets);
+    PlayJudge& judge = *judgePtr;
     const MatchRecord& record = *read.record;
     const MatchAnalysis analysis = analyseMatch(record, judge);
     if (!analysis.problem.empty()) {
