@@ -21,7 +21,7 @@
 #include "net/connection.h"
 #include "net/connection_control.h"
 #include "net/event_wait.h"
-#include "storage/file_io.h"
+#include "storage/leftover_writes.h"
 #include "storage/settings_file.h"
 #include "ui/command_line.h"
 #include "ui/desktop_setup.h"
