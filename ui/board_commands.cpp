@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "engine/game.h"
-#include "storage/save_load.h"
 #include "storage/settings_file.h"
+#include "ui/file_commands.h"
 #include "ui/score_message.h"
 
 namespace kv2 {
@@ -168,8 +168,7 @@ void BoardCommands::vizibile(bool skinChanged)
         hold.renew();  // the engine's operations above clear it at their end
     }
     view_.setPointNumbersVisible(state().optBarNumbers);
-    if (!state().optBarDots)
-        view_.hideHintDots();
+    if (!state().optBarDots) view_.hideHintDots();
     if (!state().optShowBorneOff) view_.clearBorneOffLabels();
     if (!state().optShowPips) view_.clearPipLabels();
     view_.showDiceKeyButtons(!state().optAutoDice);
@@ -182,7 +181,7 @@ void BoardCommands::vizibile(bool skinChanged)
 
 bool BoardCommands::commandIgnored(MenuCommand c) const
 {
-    // LOAD and SAVE keep their guards on the saved-game path (loadAllowed, saveAllowed).
+    // LOAD and SAVE keep their own guards (ui/file_commands.h: loadAllowed, saveAllowed).
     const GameState& s = view_.state();
     const bool waiting = s.hourglass;
     const bool peersTurn =
@@ -290,8 +289,8 @@ void BoardCommands::scoreCommand()
 
 void BoardCommands::saveCommand()
 {
-    // The guards, the writing and the refusals are the saved-game path's; the
-    // board only shows the dialog.
+    // The guards, the writing and the refusals are the command's
+    // (ui/file_commands.h); the board only shows the dialog.
     kv2::saveCommand(*game_, [this]() -> std::optional<std::string> {
         QFileDialog dialog(&view_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
