@@ -325,6 +325,7 @@ void BoardCommands::loadCommand()
 void BoardCommands::saveAsAtExit()
 {
     if (windows_.closeConnections) windows_.closeConnections();
+    if (windows_.keepMatchRecord) windows_.keepMatchRecord();
     if (windows_.saveSettings)
         windows_.saveSettings();
     else if (game_)

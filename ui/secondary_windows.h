@@ -33,6 +33,8 @@ struct SecondaryWindows {
     std::function<void()> farewell;
     // saveopt with the settings dialog's name and address fields.
     std::function<void()> saveSettings;
+    // EXIT and the session's end: the match record so far goes to the records folder.
+    std::function<void()> keepMatchRecord;
 
     // Chat: the C key (shows the chat lines) and the clock timer's auto-hide.
     std::function<void()> chatKey;
