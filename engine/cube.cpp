@@ -80,16 +80,21 @@ void Game::cubePressed()
         }
         if (netWaiting || turn == White) return;
         if (cubeValue > 1 && cubeOwner == Black) return;
-        uint8_t r = peer_->sendDouble();
-        if (r == 0) {
-            eroare();
-        } else if (r == 3) {
-            mesaj(KindCube, "Your doubling proposal", "was accepted!", false);
-            acceptDouble(Black);
-            pasiconectat();
-        } else if (r == 4) {
-            mesaj(KindCube, "Your doubling proposal", "was refused!", false);
-            winGame(White, true);
+        switch (peer_->sendDouble()) {
+            case PeerAnswer::Lost:
+                eroare();
+                break;
+            case PeerAnswer::Accepted:
+                mesaj(KindCube, "Your doubling proposal", "was accepted!", false);
+                acceptDouble(Black);
+                pasiconectat();
+                break;
+            case PeerAnswer::Refused:
+                mesaj(KindCube, "Your doubling proposal", "was refused!", false);
+                winGame(White, true);
+                break;
+            case PeerAnswer::Ok:
+                break;  // answered without a decision: the cube stays
         }
         return;
     }

@@ -2,10 +2,11 @@
 // when a command goes out (end of turn, roll, double, resignation, last
 // bear-off); the implementation owns the sockets, frames and waiting.
 //
-// Every send is one command of the wire protocol: it waits (keeping the
-// program responsive) for the peer's response and returns its code, or 0 when
-// no valid response came. A Game with no peer attached treats a network
-// branch as a lost connection and runs its own communication error.
+// Every send is one command to the peer: it waits (keeping the program
+// responsive) for the peer's response and says how the peer took it. How
+// commands and answers travel is the implementation's business. A Game with
+// no peer attached treats a network branch as a lost connection and runs its
+// own communication error.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,14 @@
 #include "engine/game_state.h"
 
 namespace kv2 {
+
+// The peer's answer to a command.
+enum class PeerAnswer : uint8_t {
+    Ok,        // done; for a double, an answer without a decision (the offer lapses)
+    Accepted,  // the double is taken
+    Refused,   // the double is refused
+    Lost,      // no valid answer: the exchange is broken
+};
 
 class NetworkPeer {
 public:
@@ -23,14 +32,15 @@ public:
     // This copy accepted the connection (only the other side starts games).
     virtual bool isHost() const = 0;
 
-    // CmdDice (13): the dice this side has just rolled. Expected answer 2.
-    virtual uint8_t sendDice(uint8_t dieA, uint8_t dieB) = 0;
-    // CmdMove (14): White's moves of the finished turn, pairs 1..4. Expected answer 2.
-    virtual uint8_t sendMoves(const MoveRecordEntry (&moves)[5]) = 0;
-    // CmdDouble (15): offer a double. Answer 3 taken, 4 refused.
-    virtual uint8_t sendDouble() = 0;
-    // CmdResign (16): this side resigns. Expected answer 2.
-    virtual uint8_t sendResign() = 0;
+    // The dice this side has just rolled: Ok or Lost.
+    virtual PeerAnswer sendDice(uint8_t dieA, uint8_t dieB) = 0;
+    // White's moves of the finished turn, pairs 1..4: Ok or Lost.
+    virtual PeerAnswer sendMoves(const MoveRecordEntry (&moves)[5]) = 0;
+    // Offer a double: Accepted, Refused, Lost, or Ok when the peer answered
+    // without deciding.
+    virtual PeerAnswer sendDouble() = 0;
+    // This side resigns: Ok or Lost.
+    virtual PeerAnswer sendResign() = 0;
 
     // eroare: the communication error. Shows "Communication error!" (with
     // "Game is over." during a game), ends a game in progress without a

@@ -172,7 +172,7 @@ void Game::calculpunctaj()
     // restore) of a position with a pip count of 0 do not score it again.
     if (!gameActive) return;
     if (networkGame() && pipWhite == 0 && turn == White) {
-        if (!peerConnected() || peer_->sendMoves(moveRecord) != 2) {
+        if (!peerConnected() || peer_->sendMoves(moveRecord) != PeerAnswer::Ok) {
             eroare();
             return;
         }

@@ -148,7 +148,7 @@ void Game::pasiconectat()
         return;
     }
     if (turn == White) {
-        if (peer_->sendMoves(moveRecord) != 2) {
+        if (peer_->sendMoves(moveRecord) != PeerAnswer::Ok) {
             eroare();
             return;
         }
@@ -158,7 +158,7 @@ void Game::pasiconectat()
     }
     turn = White;
     afiszareucon();
-    if (!peerConnected() || peer_->sendDice(dieA, dieB) != 2) eroare();
+    if (!peerConnected() || peer_->sendDice(dieA, dieB) != PeerAnswer::Ok) eroare();
 }
 
 bool Game::resignGame()
@@ -169,7 +169,7 @@ bool Game::resignGame()
     if (againstComputer() || turn == White) {
         pipBlack = 0;
         if (networkGame()) {
-            if (!peerConnected() || peer_->sendResign() != 2) eroare();
+            if (!peerConnected() || peer_->sendResign() != PeerAnswer::Ok) eroare();
         }
     } else {
         pipWhite = 0;

@@ -74,28 +74,39 @@ uint8_t NetGame::command(const std::vector<uint8_t>& payload)
     return r;
 }
 
-uint8_t NetGame::sendDice(uint8_t dieA, uint8_t dieB)
+PeerAnswer peerAnswer(CommandCode command, uint8_t response)
 {
-    return command({CmdDice, dieA, dieB});
+    if (response == RespNone) return PeerAnswer::Lost;
+    if (command == CmdDouble) {
+        if (response == RespAccept) return PeerAnswer::Accepted;
+        if (response == RespRefuse) return PeerAnswer::Refused;
+        return PeerAnswer::Ok;
+    }
+    return response == RespOk ? PeerAnswer::Ok : PeerAnswer::Lost;
 }
 
-uint8_t NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
+PeerAnswer NetGame::sendDice(uint8_t dieA, uint8_t dieB)
+{
+    return peerAnswer(CmdDice, command({CmdDice, dieA, dieB}));
+}
+
+PeerAnswer NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
 {
     std::vector<uint8_t> payload{CmdMove};
     for (int i = 1; i <= 4; ++i) {
         payload.push_back(moves[i].point);
         payload.push_back(moves[i].die);
     }
-    return command(payload);
+    return peerAnswer(CmdMove, command(payload));
 }
 
-uint8_t NetGame::sendDouble()
+PeerAnswer NetGame::sendDouble()
 {
-    return command({CmdDouble});
+    return peerAnswer(CmdDouble, command({CmdDouble}));
 }
-uint8_t NetGame::sendResign()
+PeerAnswer NetGame::sendResign()
 {
-    return command({CmdResign});
+    return peerAnswer(CmdResign, command({CmdResign}));
 }
 
 void NetGame::eroare()
@@ -164,7 +175,7 @@ void NetGame::netgameclient()
     if (first == White) {
         game_.netWaiting = false;
         game_.afiszareucon();
-        if (sendDice(game_.dieA, game_.dieB) != RespOk) eroare();
+        if (sendDice(game_.dieA, game_.dieB) != PeerAnswer::Ok) eroare();
     } else {
         game_.netWaiting = true;
     }
@@ -202,7 +213,7 @@ void NetGame::hostFirstRoll(unsigned serial)
     }
     game_.netWaiting = false;
     game_.afiszareucon();
-    if (sendDice(game_.dieA, game_.dieB) != RespOk) eroare();
+    if (sendDice(game_.dieA, game_.dieB) != PeerAnswer::Ok) eroare();
 }
 
 // --- The command processor ---

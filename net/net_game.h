@@ -23,6 +23,7 @@
 
 #include "engine/game.h"
 #include "engine/network_peer.h"
+#include "net/codes.h"
 #include "net/connection.h"
 #include "net/frame.h"
 
@@ -32,6 +33,12 @@ namespace kv2 {
 // this board, where the peer's point p is 25 - p. The point of an entry is
 // whatever the sender's screen gave; the check does not look at it.
 Play peerPlay(const std::vector<uint8_t>& payload);
+
+// The peer's response code to one of the engine's commands, as the engine
+// hears it. A double is answered accepted or refused; any other valid answer
+// to it decides nothing. Every other command expects RespOk, and anything
+// else means the exchange is broken. RespNone (no valid response) is Lost.
+PeerAnswer peerAnswer(net::CommandCode command, uint8_t response);
 
 class NetGame : public NetworkPeer {
 public:
@@ -43,10 +50,10 @@ public:
     // --- NetworkPeer ---
     bool connected() const override;
     bool isHost() const override;
-    uint8_t sendDice(uint8_t dieA, uint8_t dieB) override;
-    uint8_t sendMoves(const MoveRecordEntry (&moves)[5]) override;
-    uint8_t sendDouble() override;
-    uint8_t sendResign() override;
+    PeerAnswer sendDice(uint8_t dieA, uint8_t dieB) override;
+    PeerAnswer sendMoves(const MoveRecordEntry (&moves)[5]) override;
+    PeerAnswer sendDouble() override;
+    PeerAnswer sendResign() override;
     void eroare() override;
     void startGame() override;
 

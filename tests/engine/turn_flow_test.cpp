@@ -7,36 +7,36 @@
 namespace kv2 {
 namespace {
 
-// A connection that answers every command with a fixed code and records what was sent.
+// A connection that answers every command the same way and records what was sent.
 struct FakePeer : NetworkPeer {
     Game* game = nullptr;
     bool up = true;
     bool host = false;
-    uint8_t answer = 2;
-    uint8_t doubleAnswer = 3;
+    PeerAnswer answer = PeerAnswer::Ok;
+    PeerAnswer doubleAnswer = PeerAnswer::Accepted;
     std::vector<std::string> sent;
     int errors = 0;
 
     bool connected() const override { return up; }
     bool isHost() const override { return host; }
-    uint8_t sendDice(uint8_t a, uint8_t b) override
+    PeerAnswer sendDice(uint8_t a, uint8_t b) override
     {
         sent.push_back("dice " + std::to_string(a) + std::to_string(b));
         return answer;
     }
-    uint8_t sendMoves(const MoveRecordEntry (&m)[5]) override
+    PeerAnswer sendMoves(const MoveRecordEntry (&m)[5]) override
     {
         std::string s = "move";
         for (int k = 1; k <= 4; ++k) s += " " + std::to_string(m[k].point) + "/" + std::to_string(m[k].die);
         sent.push_back(s);
         return answer;
     }
-    uint8_t sendDouble() override
+    PeerAnswer sendDouble() override
     {
         sent.push_back("double");
         return doubleAnswer;
     }
-    uint8_t sendResign() override
+    PeerAnswer sendResign() override
     {
         sent.push_back("resign");
         return answer;
@@ -295,7 +295,7 @@ TEST_F(TurnFlowTest, NetworkTurnSendsMovesThenRollsAndSendsDice)
 
     // A move nobody acknowledges ends in the communication error.
     for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
-    peer.answer = 0;
+    peer.answer = PeerAnswer::Lost;
     game.boardPressed(0, Button::Left);
     EXPECT_EQ(peer.errors, 1);
     EXPECT_FALSE(game.gameActive);
@@ -328,6 +328,42 @@ TEST_F(TurnFlowTest, NetworkDoubleAndResign)
     EXPECT_FALSE(game.resignGame());
 }
 
+TEST_F(TurnFlowTest, NetworkDoubleRefusedLostOrUndecided)
+{
+    struct Case {
+        PeerAnswer answer;
+        bool gameGoesOn;
+        int errors;
+        int gamesWonWhite;
+    };
+    const Case cases[] = {
+        {PeerAnswer::Refused, false, 0, 1},
+        {PeerAnswer::Lost, false, 1, 0},
+        {PeerAnswer::Ok, true, 0, 0},  // no decision: the cube and the turn stay
+    };
+    for (const Case& c : cases) {
+        FakePeer peer;
+        peer.game = &game;
+        peer.doubleAnswer = c.answer;
+        game.setPeer(&peer);
+        game.optHumanOpponent = true;
+        game.optLocal = false;
+        game.gamesWonWhite = 0;
+        setUp(game, startingPosition(), Black, 3, 1);
+        for (int k = 1; k <= 4; ++k) game.movesLeft[k] = 0;
+        game.cubePressed();
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        ASSERT_EQ(peer.sent.size(), 1u);
+        EXPECT_EQ(peer.sent[0], "double");
+        EXPECT_EQ(game.gameActive, c.gameGoesOn);
+        EXPECT_EQ(peer.errors, c.errors);
+        EXPECT_EQ(game.gamesWonWhite, c.gamesWonWhite);
+        EXPECT_EQ(game.cubeValue, 1);
+        EXPECT_EQ(game.turn, Black);
+        game.setPeer(nullptr);
+    }
+}
+
 TEST_F(TurnFlowTest, NetworkLastBearOffSendsTheMoveBeforeScoring)
 {
     FakePeer peer;
@@ -341,7 +377,7 @@ TEST_F(TurnFlowTest, NetworkLastBearOffSendsTheMoveBeforeScoring)
     EXPECT_EQ(peer.sent[0], "move 24/1 0/0 0/0 0/0");
     EXPECT_EQ(game.gamesWonWhite, 1);
 
-    peer.answer = 0;
+    peer.answer = PeerAnswer::Lost;
     peer.up = true;
     setUp(game, board({{24, 1, White}, {5, 10, Black}}), White, 1, 2);
     game.moveWhiteChecker(tri(24), Button::Right);

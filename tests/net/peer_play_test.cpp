@@ -276,3 +276,41 @@ TEST(PeerPlayCheck, AnAcceptedPlayReplayedOnTheBoardEndsWhereTheCheckSaid)
 
 }  // namespace
 }  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+// What the engine hears for each response code: a double is the only command
+// with a decision, and it ignores an answer it cannot have; every other
+// command is broken by anything but RespOk.
+TEST(PeerAnswer, ResponseCodesAsTheEngineHearsThem)
+{
+    using namespace net;
+    struct Case {
+        CommandCode command;
+        uint8_t response;
+        PeerAnswer heard;
+    };
+    const Case cases[] = {
+        {CmdDouble, RespAccept, PeerAnswer::Accepted},
+        {CmdDouble, RespRefuse, PeerAnswer::Refused},
+        {CmdDouble, RespNone, PeerAnswer::Lost},
+        {CmdDouble, RespOk, PeerAnswer::Ok},
+        {CmdDouble, RespBusy, PeerAnswer::Ok},
+        {CmdDouble, 200, PeerAnswer::Ok},
+        {CmdDice, RespOk, PeerAnswer::Ok},
+        {CmdDice, RespNone, PeerAnswer::Lost},
+        {CmdDice, RespAccept, PeerAnswer::Lost},
+        {CmdMove, RespOk, PeerAnswer::Ok},
+        {CmdMove, RespRefuse, PeerAnswer::Lost},
+        {CmdMove, RespNone, PeerAnswer::Lost},
+        {CmdResign, RespOk, PeerAnswer::Ok},
+        {CmdResign, RespName, PeerAnswer::Lost},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peerAnswer(c.command, c.response), c.heard)
+            << "command " << int(c.command) << ", response " << int(c.response);
+}
+
+}  // namespace
+}  // namespace kv2

@@ -779,10 +779,10 @@ TEST(BoardWindowDisplay, DiceAlreadyPlayedStayDarkAfterASkinOrColourChange)
 struct AgreeingPeer : NetworkPeer {
     bool connected() const override { return true; }
     bool isHost() const override { return false; }
-    uint8_t sendDice(uint8_t, uint8_t) override { return 2; }
-    uint8_t sendMoves(const MoveRecordEntry (&)[5]) override { return 2; }
-    uint8_t sendDouble() override { return 4; }
-    uint8_t sendResign() override { return 2; }
+    PeerAnswer sendDice(uint8_t, uint8_t) override { return PeerAnswer::Ok; }
+    PeerAnswer sendMoves(const MoveRecordEntry (&)[5]) override { return PeerAnswer::Ok; }
+    PeerAnswer sendDouble() override { return PeerAnswer::Refused; }
+    PeerAnswer sendResign() override { return PeerAnswer::Ok; }
     void eroare() override { ADD_FAILURE() << "communication error"; }
     void startGame() override {}
 };
