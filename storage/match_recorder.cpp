@@ -232,6 +232,12 @@ void MatchRecorder::gameEnded(Side winner, int points)
     write();
 }
 
+bool MatchRecorder::writeTo(const std::string& path, int* error) const
+{
+    const std::string text = formatMatFile(record_);
+    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
 void MatchRecorder::writeNow()
 {
     if (active_ && dirty_) write();

@@ -69,6 +69,10 @@ public:
     // new record.
     void leave();
 
+    // Writes the record so far to path (SAVE's "Match record"). False on any
+    // failure, with its errno value in *error when error is given.
+    bool writeTo(const std::string& path, int* error = nullptr) const;
+
     bool hasRecord() const { return active_; }
     // The record so far (the game in progress as far as it went).
     const MatchRecord& record() const { return record_; }

@@ -296,6 +296,9 @@ void Program::connectWindows()
     };
     windows.saveSettings = [this] { saveSettings(); };
     windows.keepMatchRecord = [this] { recorder_->writeNow(); };
+    windows.saveMatchRecord = [this](const std::string& path, int* error) {
+        return recorder_->writeTo(path, error);
+    };
     settings_->setSaveSettings([this] { saveSettings(); });
     windows.farewell = [this] { farewell(); };
     network_->fillHooks(windows);
