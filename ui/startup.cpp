@@ -131,6 +131,7 @@ bool Program::start()
     backdrop_->setProgress(91);
 
     statistics_ = std::make_unique<StatisticsWindow>(*game_, backdrop_.get());
+    statistics_->setAnalysisSource([this] { return recorder_->record(); }, nets_.get());
     backdrop_->setProgress(114);
     wait(150);
 
