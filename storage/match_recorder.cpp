@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/file_access.h"
-#include "storage/file_io.h"
 #include "storage/mat_file.h"
 
 namespace kv2 {
@@ -235,7 +234,7 @@ void MatchRecorder::gameEnded(Side winner, int points)
 bool MatchRecorder::writeTo(const std::string& path, int* error) const
 {
     const std::string text = formatMatFile(record_);
-    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    return replaceFileContents(path, text.data(), text.size(), error);
 }
 
 void MatchRecorder::writeNow()
@@ -273,7 +272,7 @@ void MatchRecorder::write()
     }
     if (ok) {
         const std::string text = formatMatFile(record_);
-        ok = writeFileReplacing(path_, std::vector<uint8_t>(text.begin(), text.end()), &error);
+        ok = replaceFileContents(path_, text.data(), text.size(), &error);
     }
     if (!ok) {
         if (!failureTold_) {

@@ -11,8 +11,8 @@
 
 #include "engine/file_access.h"
 #include "engine/game.h"
-#include "storage/save_load.h"
 #include "storage/settings_file.h"
+#include "ui/file_commands.h"
 #include "ui/score_message.h"
 
 namespace kv2 {
@@ -182,7 +182,7 @@ void BoardCommands::vizibile(bool skinChanged)
 
 bool BoardCommands::commandIgnored(MenuCommand c) const
 {
-    // LOAD and SAVE keep their guards on the saved-game path (loadAllowed, saveAllowed).
+    // LOAD and SAVE keep their own guards (ui/file_commands.h: loadAllowed, saveAllowed).
     const GameState& s = view_.state();
     const bool waiting = s.hourglass;
     const bool peersTurn =
@@ -290,9 +290,10 @@ void BoardCommands::scoreCommand()
 
 void BoardCommands::saveCommand()
 {
-    // The guards, the writing and the refusals are the saved-game path's; the
-    // board only shows the dialog. A match record chosen there is written
-    // here, and the saved-game path hears that no saved game was chosen.
+    // The guards, the writing and the refusals are the command's
+    // (ui/file_commands.h); the board only shows the dialog. A match record
+    // chosen there is written here, and the command hears that no saved game
+    // was chosen.
     const QString savedGame = QStringLiteral("[*.sav] (*.sav)");
     const QString matchRecord = QStringLiteral("Match record (*.mat)");
     kv2::saveCommand(*game_, [&]() -> std::optional<std::string> {

@@ -22,7 +22,7 @@
 #include "net/connection_control.h"
 #include "net/event_wait.h"
 #include "net/net_game.h"
-#include "storage/file_io.h"
+#include "storage/leftover_writes.h"
 #include "storage/match_recorder.h"
 #include "storage/settings_file.h"
 #include "ui/command_line.h"
@@ -112,6 +112,9 @@ bool Program::start()
     backdrop_->setProgress(22);
     backdrop_->setResizeHook([this] { placeWindows(); });
     backdrop_->setCloseRequestHook([this] { closeRequested(); });
+    // The game ends only through EXIT or the session's end, never because
+    // Qt counted its windows.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     backdrop_->showFullScreen();
     QCoreApplication::processEvents();
 
@@ -336,7 +339,13 @@ void Program::closeRequested()
     } else if (help_ && help_->isVisible()) {
         help_->closeWindow();
     } else if (!board_->commands().exiting()) {
-        board_->runCommand(MenuCommand::Exit);
+        // Not from inside the close event: EXIT waits in its questions, and
+        // while a window's close event is being handled Qt takes a second
+        // close request (a second click on the close button) as granted,
+        // closes the window and quits under the question's nested loop.
+        QTimer::singleShot(0, backdrop_.get(), [this] {
+            if (board_ && !board_->commands().exiting()) board_->runCommand(MenuCommand::Exit);
+        });
     }
 }
 

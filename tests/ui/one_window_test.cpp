@@ -223,6 +223,33 @@ TEST_F(OneWindowTest, ACloseRequestClosesTheOpenWindowElseItIsExit)
     EXPECT_EQ(settingsFile().size(), 61);
 }
 
+// A second close request (the close button clicked twice) while EXIT's
+// question waits: the window stays, the question is answered by its
+// countdown, and the program then leaves through EXIT as usual.
+TEST_F(OneWindowTest, ASecondCloseRequestDuringExitsQuestionIsNoQuit)
+{
+    start();
+    Game& game = *program->game();
+    game.gameActive = true;  // EXIT asks "Do you want to resign?"
+    bool shownAfterSecondClose = false;
+    bool asked = false;
+    QTimer::singleShot(0, program->backdrop(), [&] {
+        program->backdrop()->close();
+        // Both closes land inside the question's nested loop.
+        QTimer::singleShot(1, program->backdrop(), [&] {
+            asked = game.busy;
+            program->backdrop()->close();
+            shownAfterSecondClose = program->backdrop()->isVisible();
+        });
+    });
+    EXPECT_EQ(exec(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(shownAfterSecondClose);
+    EXPECT_TRUE(program->board()->commands().exiting());
+    EXPECT_EQ(settingsFile().size(), 61);
+    EXPECT_EQ(game.gamesWonBlack, 1);  // the question timed out: YES, resigned
+}
+
 // A real signal, sent to this process, after a change of option: the
 // settings file holds the change, the program leaves its event loop with 0,
 // and the farewell does not run.
