@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "engine/file_access.h"
 #include "engine/game.h"
 #include "storage/settings_file.h"
 #include "ui/file_commands.h"
@@ -290,18 +291,35 @@ void BoardCommands::scoreCommand()
 void BoardCommands::saveCommand()
 {
     // The guards, the writing and the refusals are the command's
-    // (ui/file_commands.h); the board only shows the dialog.
-    kv2::saveCommand(*game_, [this]() -> std::optional<std::string> {
+    // (ui/file_commands.h); the board only shows the dialog. A match record
+    // chosen there is written here, and the command hears that no saved game
+    // was chosen.
+    const QString savedGame = QStringLiteral("[*.sav] (*.sav)");
+    const QString matchRecord = QStringLiteral("Match record (*.mat)");
+    kv2::saveCommand(*game_, [&]() -> std::optional<std::string> {
         QFileDialog dialog(&view_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+        QStringList filters{savedGame};
+        if (windows_.saveMatchRecord) filters << matchRecord;
+        dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(QStringLiteral("sav"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                [&dialog, matchRecord](const QString& filter) {
+                    dialog.setDefaultSuffix(filter == matchRecord ? QStringLiteral("mat")
+                                                                  : QStringLiteral("sav"));
+                });
         dialog.setDirectory(QString::fromStdString(state().programDir));
         dialog.selectFile(lastSaveName_);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QString path = dialog.selectedFiles().first();
+        QString path = dialog.selectedFiles().first();
         lastSaveName_ = QFileInfo(path).fileName();
-        return path.toStdString();
+        if (dialog.selectedNameFilter() != matchRecord) return path.toStdString();
+        if (path.endsWith(QStringLiteral(".sav"), Qt::CaseInsensitive)) path.chop(4);
+        if (!path.endsWith(QStringLiteral(".mat"), Qt::CaseInsensitive)) path += QStringLiteral(".mat");
+        int error = 0;
+        if (!windows_.saveMatchRecord(path.toStdString(), &error))
+            game_->mesaj(KindWarning, "Could not save the record:", errorText(error), false);
+        return std::nullopt;
     });
 }
 
@@ -324,6 +342,7 @@ void BoardCommands::loadCommand()
 void BoardCommands::saveAsAtExit()
 {
     if (windows_.closeConnections) windows_.closeConnections();
+    if (windows_.keepMatchRecord) windows_.keepMatchRecord();
     if (windows_.saveSettings)
         windows_.saveSettings();
     else if (game_)
