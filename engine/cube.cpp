@@ -21,6 +21,7 @@ void Game::centreCube()
 
 void Game::acceptDouble(Side newOwner)
 {
+    reportTake(newOwner);
     cubeValue = static_cast<uint8_t>(cubeValue * 2);
     cubeOwner = newOwner;
     afiscub();

@@ -23,6 +23,7 @@ void Game::genzar()
     dieB = static_cast<uint8_t>(b);
     zar4();
     saveTurnSnapshot();
+    noteTurnStart();
 }
 
 void Game::zar4()
@@ -156,6 +157,7 @@ void Game::localRoll(Side side)
         }
         zar4();
         saveTurnSnapshot();
+        noteTurnStart();
     }
     countRoll(side);
 }
@@ -185,6 +187,7 @@ void Game::afiszartucon(uint8_t die1, uint8_t die2)
     zar1415tu();
     zar4();
     saveTurnSnapshot();
+    noteTurnStart();
     countRoll(Black);
 }
 

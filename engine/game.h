@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/computer.h"
+#include "engine/game_report.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "engine/network_peer.h"
@@ -41,6 +42,9 @@ public:
 
     void setComputer(ComputerOpponent* computer) { computer_ = computer; }
     void setPeer(NetworkPeer* peer) { peer_ = peer; }
+    // Who is told what happens in each game (a match record); none by default.
+    void setReport(GameReport* report) { report_ = report; }
+    GameReport* report() const { return report_; }
     ComputerOpponent* computer() const { return computer_; }
     NetworkPeer* peer() const { return peer_; }
     GameView& view() { return view_; }
@@ -227,11 +231,25 @@ private:
     int32_t cubeMeasure();
     void personDoublesLocally();
     void notStartedCleanup();
+    // --- Reports (game_report.cpp) ---
+    void reportGameStart(bool fromPosition);  // the game has just become active
+    void noteTurnStart();                     // the side on turn has its roll (snap holds it)
+    void reportPendingTurn();                 // tells the last roll's play when it is complete
+    void reportTake(Side taker);              // a double offered and taken (before the cube turns)
+    void reportGameEnd(Side winner, int points);
 
     GameView& view_;
     RandomSource& random_;
     ComputerOpponent* computer_ = nullptr;
     NetworkPeer* peer_ = nullptr;
+    GameReport* report_ = nullptr;
+    // The roll whose play is told once the turn is over.
+    struct PendingTurn {
+        bool active = false;
+        Side mover = White;
+        uint8_t dieA = 0, dieB = 0;
+        Position start;
+    } pendingTurn_;
     Ranmar ranmar_;
     std::string resultLine_;
     // Whose roll the dice on the board show. Not always the side on turn: in a

@@ -244,6 +244,7 @@ void Game::terminare()
     }
     mesaj(m);
     gameActive = false;
+    reportGameEnd(winner, points);
 }
 
 void Game::resetGameStatistics()

@@ -27,6 +27,7 @@ void Game::afiszarstart()
         if (yes) {
             tablanoua();
             gameActive = true;
+            reportGameStart(false);
             gameStartTime = std::chrono::system_clock::now();
             if (turn == White)
                 afiszareu();
@@ -61,7 +62,9 @@ void Game::afiszarstart()
     }
     tablanoua();
     gameActive = true;
+    reportGameStart(false);
     saveTurnSnapshot();
+    noteTurnStart();
     gameStartTime = std::chrono::system_clock::now();
     if (turn == White)
         zar1415eu();
@@ -217,6 +220,7 @@ void Game::startNetworkGame(Side first)
     gameActive = true;
     gameStartTime = std::chrono::system_clock::now();
     turn = first;
+    reportGameStart(false);
 }
 
 void Game::restoreLoadedTurnStart()
@@ -239,6 +243,8 @@ void Game::finishLoad()
     pipHistoryWhite[1] = pipWhite;
     pipHistoryBlack[1] = pipBlack;
     countRoll(turn);
+    reportGameStart(true);
+    noteTurnStart();
     warnWeakComputer();
     if (againstComputer() && turn == Black) mutapc();
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a header of a layer above it, or when a folder
-# that must stay plain C++ includes Qt. The layers, lowest first:
+# Fails when a folder includes a header of a layer above it or beside it, or
+# when a folder that must stay plain C++ includes Qt. The layers, lowest
+# first (docs/architecture.md draws them):
 #
-#   engine < ai < coach          (coach: the training players, for tools/ and tests/ only)
-#   engine < ai < storage < net < ui
+#   engine                       the rules and the game state
+#   ai | storage | net           beside each other, each over engine only
+#   coach                        over ai (the training players, for tools/ and tests/ only)
+#   ui                           over ai, storage and net
 #
 # A folder may include its own headers and those of the folders listed for it
 # below; tools/, tests/ and fuzz/ sit on top and may include anything;
@@ -18,8 +21,8 @@ declare -A allowed=(
     [engine]="engine"
     [ai]="engine ai"
     [coach]="engine ai coach"
-    [storage]="engine ai storage"
-    [net]="engine ai storage net"
+    [storage]="engine storage"
+    [net]="engine net"
     [ui]="engine ai storage net ui"
     [uninstall]="uninstall"
 )

@@ -9,7 +9,6 @@
 
 #include "engine/file_access.h"
 #include "engine/match_replay.h"
-#include "storage/file_io.h"
 
 namespace kv2 {
 
@@ -532,7 +531,7 @@ std::string formatMatFile(const MatchRecord& r)
 bool writeMatFile(const std::string& path, const MatchRecord& record)
 {
     const std::string text = formatMatFile(record);
-    return writeFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end()));
+    return replaceFileContents(path, text.data(), text.size());
 }
 
 MatReadResult readMatFrom(const std::function<long(char*, std::size_t)>& source)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "storage/file_io.h"
+#include "engine/file_access.h"
 
 namespace kv2 {
 
@@ -125,13 +125,13 @@ std::optional<SavedGame> decodeSavedGame(const uint8_t* data, std::size_t size)
 bool writeSavedGame(const SavedGame& g, const std::string& path, int* error)
 {
     const auto bytes = encodeSavedGame(g);
-    return writeFileReplacing(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    return replaceFileContents(path, bytes.data(), bytes.size(), error);
 }
 
 std::optional<SavedGame> readSavedGame(const std::string& path)
 {
     // One byte more than a saved game, to tell a longer file from a good one.
-    const auto bytes = readFileBytes(path, kSavedGameSize + 1);
+    const auto bytes = readRegularFile(path, kSavedGameSize + 1);
     if (!bytes) return std::nullopt;
     return decodeSavedGame(bytes->data(), bytes->size());
 }

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "storage/file_io.h"
+#include "engine/file_access.h"
 #include "storage/more_settings.h"
 
 namespace kv2 {
@@ -193,14 +193,14 @@ void loadSettings(Settings& s, const std::string& programDir, const std::string&
 {
     s.programDir = withTrailingSeparator(programDir);
     s.userDir = withTrailingSeparator(userDir);
-    const auto bytes = readFileBytes(s.userFilesDir() + kSettingsFileName, kMaxSettingsSize);
+    const auto bytes = readRegularFile(s.userFilesDir() + kSettingsFileName, kMaxSettingsSize);
     if (!bytes) {
         applySettingsDefaults(s);
         return;
     }
     decodeSettings(bytes->data(), bytes->size(), s);
     // A second file alone, without kv2.ini, means nothing: it only extends kv2.ini.
-    if (const auto more = readFileBytes(s.userFilesDir() + kMoreSettingsFileName, kMaxMoreSettingsSize))
+    if (const auto more = readRegularFile(s.userFilesDir() + kMoreSettingsFileName, kMaxMoreSettingsSize))
         decodeMoreSettings(std::string(more->begin(), more->end()), s);
 }
 
@@ -209,10 +209,11 @@ bool saveopt(Settings& s, const std::optional<std::string>& nameField,
 {
     if (nameField) s.playerName = *nameField;
     if (addressField) s.peerAddress = *addressField;
-    if (!writeFileReplacing(s.userFilesDir() + kSettingsFileName, encodeSettings(s), error)) return false;
+    const std::vector<uint8_t> settings = encodeSettings(s);
+    if (!replaceFileContents(s.userFilesDir() + kSettingsFileName, settings.data(), settings.size(), error))
+        return false;
     const std::string more = encodeMoreSettings(s);
-    return writeFileReplacing(s.userFilesDir() + kMoreSettingsFileName, std::vector<uint8_t>(more.begin(), more.end()),
-                              error);
+    return replaceFileContents(s.userFilesDir() + kMoreSettingsFileName, more.data(), more.size(), error);
 }
 
 }  // namespace kv2

@@ -9,9 +9,10 @@
 #include <QTimer>
 #include <chrono>
 
+#include "engine/file_access.h"
 #include "engine/game.h"
-#include "storage/save_load.h"
 #include "storage/settings_file.h"
+#include "ui/file_commands.h"
 #include "ui/score_message.h"
 
 namespace kv2 {
@@ -156,8 +157,7 @@ void BoardCommands::vizibile(bool skinChanged)
         hold.renew();  // the engine's operations above clear it at their end
     }
     view_.setPointNumbersVisible(state().optBarNumbers);
-    if (!state().optBarDots)
-        view_.hideHintDots();
+    if (!state().optBarDots) view_.hideHintDots();
     if (!state().optShowBorneOff) view_.clearBorneOffLabels();
     if (!state().optShowPips) view_.clearPipLabels();
     view_.showDiceKeyButtons(!state().optAutoDice);
@@ -170,7 +170,7 @@ void BoardCommands::vizibile(bool skinChanged)
 
 bool BoardCommands::commandIgnored(MenuCommand c) const
 {
-    // LOAD and SAVE keep their guards on the saved-game path (loadAllowed, saveAllowed).
+    // LOAD and SAVE keep their own guards (ui/file_commands.h: loadAllowed, saveAllowed).
     const GameState& s = view_.state();
     const bool waiting = s.hourglass;
     const bool peersTurn =
@@ -278,19 +278,36 @@ void BoardCommands::scoreCommand()
 
 void BoardCommands::saveCommand()
 {
-    // The guards, the writing and the refusals are the saved-game path's; the
-    // board only shows the dialog.
-    kv2::saveCommand(*game_, [this]() -> std::optional<std::string> {
+    // The guards, the writing and the refusals are the command's
+    // (ui/file_commands.h); the board only shows the dialog. A match record
+    // chosen there is written here, and the command hears that no saved game
+    // was chosen.
+    const QString savedGame = QStringLiteral("[*.sav] (*.sav)");
+    const QString matchRecord = QStringLiteral("Match record (*.mat)");
+    kv2::saveCommand(*game_, [&]() -> std::optional<std::string> {
         QFileDialog dialog(&view_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("[*.sav] (*.sav)"));
+        QStringList filters{savedGame};
+        if (windows_.saveMatchRecord) filters << matchRecord;
+        dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(QStringLiteral("sav"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                [&dialog, matchRecord](const QString& filter) {
+                    dialog.setDefaultSuffix(filter == matchRecord ? QStringLiteral("mat")
+                                                                  : QStringLiteral("sav"));
+                });
         dialog.setDirectory(QString::fromStdString(state().programDir));
         dialog.selectFile(lastSaveName_);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QString path = dialog.selectedFiles().first();
+        QString path = dialog.selectedFiles().first();
         lastSaveName_ = QFileInfo(path).fileName();
-        return path.toStdString();
+        if (dialog.selectedNameFilter() != matchRecord) return path.toStdString();
+        if (path.endsWith(QStringLiteral(".sav"), Qt::CaseInsensitive)) path.chop(4);
+        if (!path.endsWith(QStringLiteral(".mat"), Qt::CaseInsensitive)) path += QStringLiteral(".mat");
+        int error = 0;
+        if (!windows_.saveMatchRecord(path.toStdString(), &error))
+            game_->mesaj(KindWarning, "Could not save the record:", errorText(error), false);
+        return std::nullopt;
     });
 }
 
@@ -313,6 +330,7 @@ void BoardCommands::loadCommand()
 void BoardCommands::saveAsAtExit()
 {
     if (windows_.closeConnections) windows_.closeConnections();
+    if (windows_.keepMatchRecord) windows_.keepMatchRecord();
     if (windows_.saveSettings)
         windows_.saveSettings();
     else if (game_)

@@ -43,8 +43,8 @@ public:
     void formKeyPress(QChar key);
     // EXIT has begun: a further close request is not another EXIT.
     bool exiting() const { return exiting_; }
-    // What EXIT saves, through EXIT's own steps: the connections are closed
-    // and the settings (with the scores) written.
+    // What EXIT saves, through EXIT's own steps: the connections are closed,
+    // the match record written and the settings (with the scores) written.
     void saveAsAtExit();
     // The end of the session: EXIT's saving without its guards, resign
     // prompt, sound, network questions and farewell; the clock stops and the

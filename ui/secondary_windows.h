@@ -33,6 +33,12 @@ struct SecondaryWindows {
     std::function<void()> farewell;
     // saveopt with the settings dialog's name and address fields.
     std::function<void()> saveSettings;
+    // EXIT and the session's end: the match record so far goes to the records folder.
+    std::function<void()> keepMatchRecord;
+    // SAVE's "Match record (*.mat)": the match so far to that path; false with
+    // the errno value in *error when it could not be written. Without it SAVE
+    // offers only the saved game.
+    std::function<bool(const std::string& path, int* error)> saveMatchRecord;
 
     // Chat: the C key (shows the chat lines) and the clock timer's auto-hide.
     std::function<void()> chatKey;

@@ -21,7 +21,9 @@
 #include "net/connection.h"
 #include "net/connection_control.h"
 #include "net/event_wait.h"
-#include "storage/file_io.h"
+#include "net/net_game.h"
+#include "storage/leftover_writes.h"
+#include "storage/match_recorder.h"
 #include "storage/settings_file.h"
 #include "ui/command_line.h"
 #include "ui/desktop_setup.h"
@@ -66,7 +68,9 @@ Program::~Program()
     help_.reset();
     network_.reset();
     if (board_) board_->setGame(nullptr);
+    if (game_) game_->setReport(nullptr);
     game_.reset();
+    recorder_.reset();
     board_.reset();
     backdrop_.reset();
 }
@@ -108,6 +112,9 @@ bool Program::start()
     backdrop_->setProgress(22);
     backdrop_->setResizeHook([this] { placeWindows(); });
     backdrop_->setCloseRequestHook([this] { closeRequested(); });
+    // The game ends only through EXIT or the session's end, never because
+    // Qt counted its windows.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     backdrop_->showFullScreen();
     QCoreApplication::processEvents();
 
@@ -127,6 +134,7 @@ bool Program::start()
     backdrop_->setProgress(91);
 
     statistics_ = std::make_unique<StatisticsWindow>(*game_, backdrop_.get());
+    statistics_->setAnalysisSource([this] { return recorder_->record(); }, nets_.get());
     backdrop_->setProgress(114);
     wait(150);
 
@@ -232,6 +240,7 @@ void Program::createBoardAndGame()
     game_->setComputerWeak(!netsComplete_);
     loadSettings(*game_, options_.programDir, options_.userDir);
     cleanUpInterruptedWrites();
+    startRecording();
     game_->seedGenerators();
     game_->resetGameStatistics();
     BusyHold hold(game_->busy);
@@ -246,6 +255,26 @@ void Program::cleanUpInterruptedWrites()
 {
     removeLeftoverWrites(game_->userFilesDir());
     if (game_->programDir != game_->userFilesDir()) removeLeftoverWrites(game_->programDir);
+}
+
+void Program::startRecording()
+{
+    recorder_ = std::make_unique<MatchRecorder>(*game_, recordsFolderOf(game_->userFilesDir()));
+    // Said once per run (the recorder asks once); the game goes on without records.
+    recorder_->onWriteFailure = [this](const std::string& folder, int) {
+        QFont font = board_->font();
+        font.setBold(true);
+        font.setPointSize(10);
+        const QString shown =
+            QFontMetrics(font).elidedText(QString::fromStdString(folder), Qt::ElideMiddle, 220);
+        game_->mesaj(KindWarning, "Match records not kept in", shown.toStdString(), false);
+    };
+    recorder_->setPeerName([this]() -> std::string {
+        if (!network_) return {};
+        const NetGame& net = network_->netGame();
+        return network_->connection().isHost() ? net.inviterName() : net.inviteeName();
+    });
+    game_->setReport(recorder_.get());
 }
 
 void Program::connectWindows()
@@ -269,6 +298,10 @@ void Program::connectWindows()
         backdrop_->setClocksVisible(game_->optLocalTime, game_->optGameDuration);
     };
     windows.saveSettings = [this] { saveSettings(); };
+    windows.keepMatchRecord = [this] { recorder_->writeNow(); };
+    windows.saveMatchRecord = [this](const std::string& path, int* error) {
+        return recorder_->writeTo(path, error);
+    };
     settings_->setSaveSettings([this] { saveSettings(); });
     windows.farewell = [this] { farewell(); };
     network_->fillHooks(windows);
@@ -305,7 +338,13 @@ void Program::closeRequested()
     } else if (help_ && help_->isVisible()) {
         help_->closeWindow();
     } else if (!board_->commands().exiting()) {
-        board_->runCommand(MenuCommand::Exit);
+        // Not from inside the close event: EXIT waits in its questions, and
+        // while a window's close event is being handled Qt takes a second
+        // close request (a second click on the close button) as granted,
+        // closes the window and quits under the question's nested loop.
+        QTimer::singleShot(0, backdrop_.get(), [this] {
+            if (board_ && !board_->commands().exiting()) board_->runCommand(MenuCommand::Exit);
+        });
     }
 }
 

@@ -19,6 +19,7 @@ namespace kv2 {
 class AiOpponent;
 class Game;
 class HelpWindow;
+class MatchRecorder;
 struct NeuralNets;
 class RandomSource;
 class SessionEnd;
@@ -86,6 +87,8 @@ public:
     StatisticsWindow* statistics() const { return statistics_.get(); }
     HelpWindow* help() const { return help_.get(); }
     NetworkServices* network() const { return network_.get(); }
+    // Keeps every match in records/ of the user's files folder.
+    MatchRecorder* recorder() const { return recorder_.get(); }
 
 private:
     void wait(int ms);
@@ -98,6 +101,7 @@ private:
     // kept in the user's folder.
     void checkUserFolder();
     void cleanUpInterruptedWrites();
+    void startRecording();
 
     StartupOptions options_;
     std::unique_ptr<NeuralNets> nets_;
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<SplashBackdrop> backdrop_;
     std::unique_ptr<BoardWindow> board_;
     std::unique_ptr<Game> game_;
+    std::unique_ptr<MatchRecorder> recorder_;
     std::unique_ptr<NetworkServices> network_;
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<StatisticsWindow> statistics_;

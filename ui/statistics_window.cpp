@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -107,6 +108,17 @@ StatisticsTable statisticsTable(const GameState& g, const QLocale& locale)
     row(10, QString::number(largestEntry(g.pipHistoryWhite)),
         QString::number(largestEntry(g.pipHistoryBlack)));
     return t;
+}
+
+void fillAnalysisRows(StatisticsTable& t, const MatchAnalysis& a)
+{
+    t.cell[11][0] = QStringLiteral(" Loss per play (mp)");
+    t.cell[12][0] = QStringLiteral(" Errors / blunders");
+    for (int p = 0; p < 2; ++p) {
+        const PlayerAnalysis& s = a.players[p];
+        t.cell[11][1 + p] = QString::number(s.averageMillipoints(), 'f', 1);
+        t.cell[12][1 + p] = QStringLiteral("%1 / %2").arg(s.errors).arg(s.blunders);
+    }
 }
 
 int pipChartStep(const GameState& g)
@@ -239,6 +251,18 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     centreOnScreen(this);
 }
 
+StatisticsWindow::~StatisticsWindow()
+{
+    // The worker reads the networks, which go after this window.
+    if (worker_) worker_->wait();
+}
+
+void StatisticsWindow::setAnalysisSource(std::function<MatchRecord()> lastMatch, const NeuralNets* nets)
+{
+    lastMatch_ = std::move(lastMatch);
+    nets_ = nets;
+}
+
 void StatisticsWindow::showAndFill()
 {
     centreOnScreen(this);
@@ -253,6 +277,48 @@ void StatisticsWindow::fill()
     for (int r = 0; r < kStatRows; ++r)
         for (int c = 0; c < kStatColumns; ++c) table_->item(r, c)->setText(t.cell[r][c]);
     chart_->setPixmap(QPixmap::fromImage(drawPipChart(game_)));
+    showAnalysis();
+}
+
+void StatisticsWindow::showAnalysis()
+{
+    if (!lastMatch_ || nets_ == nullptr) return;
+    MatchRecord record = lastMatch_();
+    size_t key = 0;  // grows with every action, so a changed match is seen
+    for (const GameRecord& g : record.games) key += g.actions.size() + 1;
+    if (key == 0) return;
+    if (key == doneKey_) {
+        StatisticsTable t;  // a match that does not replay shows nothing
+        if (done_.problem.empty()) fillAnalysisRows(t, done_);
+        for (int r = 11; r <= 12; ++r)
+            for (int c = 0; c <= 2; ++c) table_->item(r, c)->setText(t.cell[r][c]);
+        return;
+    }
+    table_->item(11, 0)->setText(QStringLiteral(" Loss per play (mp)"));
+    table_->item(12, 0)->setText(QStringLiteral(" Errors / blunders"));
+    for (int r = 11; r <= 12; ++r)
+        for (int c = 1; c <= 2; ++c) table_->item(r, c)->setText(QStringLiteral("..."));
+    if (worker_) return;  // its result comes back here, and a newer match is analysed then
+    runningKey_ = key;
+    const NeuralNets* nets = nets_;
+    worker_ = QThread::create([this, record = std::move(record), nets, key] {
+        NetPlayJudge judge(*nets);
+        const MatchAnalysis analysis = analyseMatch(record, judge);
+        QMetaObject::invokeMethod(
+            this, [this, analysis, key] { analysisDone(analysis, key); }, Qt::QueuedConnection);
+    });
+    connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+    worker_->start(QThread::LowPriority);
+}
+
+void StatisticsWindow::analysisDone(const MatchAnalysis& analysis, size_t key)
+{
+    if (worker_) worker_->wait();  // finishing: the result is its last step
+    worker_ = nullptr;
+    runningKey_ = 0;
+    done_ = analysis;
+    doneKey_ = key;
+    if (isVisible()) showAnalysis();
 }
 
 void StatisticsWindow::closeWindow()

@@ -2,7 +2,9 @@
 // of chances, equities, turns, dice and pips for both sides (with the values
 // before the latest recalculation), and a chart of both pip counts turn by
 // turn. Created hidden at start-up; filled each time it is opened and not
-// updated while open.
+// updated while open. The last two rows show the analysis of the match so
+// far (each side's average equity lost per play, errors and blunders), which
+// a worker thread computes while the window stays responsive.
 #pragma once
 
 #include <QImage>
@@ -10,12 +12,16 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+#include "ai/match_analysis.h"
 #include "engine/game_state.h"
+#include "engine/match_record.h"
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QThread;
 
 namespace kv2 {
 
@@ -39,6 +45,9 @@ QString fixed2Text(double x, const QLocale& locale = QLocale());
 // Pixels per turn on the chart: 8, 4, 2 or 1, the widest step at which the
 // longer of the two recorded histories still fits.
 int pipChartStep(const GameState& game);
+// The analysis rows' texts (rows 11 and 12, columns 0..2): average loss per
+// play in millipoints, errors/blunders, White being player 0 of the record.
+void fillAnalysisRows(StatisticsTable& table, const MatchAnalysis& analysis);
 // The chart picture: grid, then Black's and White's pip histories once both
 // sides have rolled more than twice.
 QImage drawPipChart(const GameState& game);
@@ -48,6 +57,11 @@ class StatisticsWindow : public QWidget {
 
 public:
     explicit StatisticsWindow(const GameState& game, QWidget* parent = nullptr);
+    ~StatisticsWindow() override;
+
+    // Where the analysis comes from: the match so far (White as player 0) and
+    // the networks that judge it. Without them the last rows stay empty.
+    void setAnalysisSource(std::function<MatchRecord()> lastMatch, const NeuralNets* nets);
 
     // The window disabled while this one is open and given back the focus at
     // CLOSE (the board window).
@@ -65,7 +79,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showAnalysis();
+    void analysisDone(const MatchAnalysis& analysis, size_t key);
+
     const GameState& game_;
+    std::function<MatchRecord()> lastMatch_;
+    const NeuralNets* nets_ = nullptr;
+    QThread* worker_ = nullptr;
+    size_t runningKey_ = 0, doneKey_ = 0;  // the actions analysed; 0: none
+    MatchAnalysis done_;
     QWidget* mainWindow_ = nullptr;
     QPixmap background_;
     QTableWidget* table_ = nullptr;

@@ -1,20 +1,30 @@
 // Two complete copies in one process play whole network games over
 // 127.0.0.1: invitation, who begins, dice, moves with hits and entries, a
 // double taken and one refused, a resignation, the last bear-off, and chat.
-// Both boards must agree, mirrored, after every turn.
+// Both boards must agree, mirrored, after every turn, and both copies keep
+// the same match record, each with its own player on the left.
 #include "net_fixture.h"
+#include "storage/mat_file.h"
+#include "storage/match_recorder.h"
 
 namespace kv2 {
 namespace {
 
 struct TwoCopies : NetTest {
     std::unique_ptr<Copy> host, caller;
+    std::unique_ptr<MatchRecorder> hostRecords, callerRecords;
     int hits = 0, entries = 0;
 
     TwoCopies()
     {
         host = std::make_unique<Copy>(dirOf(dirA), port, 11, true, "Bob");
         caller = std::make_unique<Copy>(dirOf(dirB), port, 22, false, "Ann");
+        hostRecords = std::make_unique<MatchRecorder>(host->game, recordsFolderOf(dirOf(dirA)));
+        hostRecords->setPeerName([this] { return host->net.inviterName(); });
+        host->game.setReport(hostRecords.get());
+        callerRecords = std::make_unique<MatchRecorder>(caller->game, recordsFolderOf(dirOf(dirB)));
+        callerRecords->setPeerName([this] { return caller->net.inviteeName(); });
+        caller->game.setReport(callerRecords.get());
     }
 
     Copy& peerOf(Copy& c) { return &c == host.get() ? *caller : *host; }
@@ -93,6 +103,40 @@ struct TwoCopies : NetTest {
             EXPECT_EQ(m->game.snap.snapDieB, other.game.dieB);
         }
         FAIL() << "the game did not end";
+    }
+
+    // Both copies recorded the same games: the same rolls, moves (each in its
+    // mover's numbering) and cube actions, with the players' columns swapped.
+    void expectSameRecords(size_t games)
+    {
+        const MatchRecord& h = hostRecords->record();
+        const MatchRecord& c = callerRecords->record();
+        EXPECT_EQ(h.names[0], "Bob");
+        EXPECT_EQ(h.names[1], "Ann");
+        EXPECT_EQ(c.names[0], "Ann");
+        EXPECT_EQ(c.names[1], "Bob");
+        ASSERT_EQ(h.games.size(), games);
+        ASSERT_EQ(c.games.size(), games);
+        for (size_t g = 0; g < games; ++g) {
+            SCOPED_TRACE("game " + std::to_string(g + 1));
+            const std::vector<MatchAction>& ha = h.games[g].actions;
+            const std::vector<MatchAction>& ca = c.games[g].actions;
+            ASSERT_EQ(ha.size(), ca.size());
+            EXPECT_GT(ha.size(), 4u);
+            for (size_t i = 0; i < ha.size(); ++i) {
+                EXPECT_EQ(ha[i].kind, ca[i].kind) << i;
+                EXPECT_EQ(ha[i].player, 1 - ca[i].player) << i;
+                EXPECT_EQ(actionText(ha[i]), actionText(ca[i])) << i;
+            }
+            EXPECT_EQ(h.games[g].scoreAtStart[0], c.games[g].scoreAtStart[1]);
+            EXPECT_EQ(h.games[g].scoreAtStart[1], c.games[g].scoreAtStart[0]);
+        }
+        // Written after each game, and sound: the reader replays the file.
+        for (const MatchRecorder* r : {hostRecords.get(), callerRecords.get()}) {
+            const MatReadResult read = readMatFile(r->currentPath());
+            ASSERT_TRUE(read.record) << read.error;
+            EXPECT_EQ(read.record->games.size(), games);
+        }
     }
 
     void expectScoresAgree()
@@ -215,6 +259,7 @@ TEST_F(TwoCopies, PlayThreeGamesWithDoublesResignationAndChat)
     EXPECT_EQ(host->messages("Communication error!"), 0);
     EXPECT_EQ(caller->messages("Communication error!"), 0);
     EXPECT_TRUE(host->game.netConnected && caller->game.netConnected);
+    expectSameRecords(3);
 }
 
 TEST_F(TwoCopies, MenuGatesHoldDuringThePeersTurn)

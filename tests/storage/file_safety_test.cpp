@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "storage/file_io.h"
+#include "storage/leftover_writes.h"
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
 #include "tests/common/hostile_files.h"

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "board_harness.h"
+#include "storage/mat_file.h"
+#include "storage/match_recorder.h"
 #include "ui/artwork.h"
 #include "ui/compositing.h"
 #include "ui/menu_panel.h"
@@ -589,17 +591,19 @@ TEST(MenuPanelTest, CommandsOfTheOtherWindowsOpenSomethingAndDisableTheBoard)
 
 namespace {
 
-// Answers the next file dialog with a path (or cancels it with an empty one).
-void answerFileDialog(const QString& path, bool* seen)
+// Answers the next file dialog with a path (or cancels it with an empty one),
+// in the file type `filter` when one is given.
+void answerFileDialog(const QString& path, bool* seen, const QString& filter = QString())
 {
     auto* poll = new QTimer;
     poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, [poll, path, seen] {
+    QObject::connect(poll, &QTimer::timeout, [poll, path, seen, filter] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         poll->stop();
         poll->deleteLater();
         *seen = true;
+        if (!filter.isEmpty()) dialog->selectNameFilter(filter);
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -611,6 +615,46 @@ void answerFileDialog(const QString& path, bool* seen)
 }
 
 }  // namespace
+
+TEST(BoardWindowFiles, SaveWritesTheMatchRecordWhenThatTypeIsChosen)
+{
+    Harness h;
+    PromptAnswerer answers(h.board);
+    answers.whenEmpty = PromptAnswerer::Yes;
+    MatchRecorder recorder(h.game, recordsFolderOf(h.dir.path().toStdString() + "/"));
+    h.game.setReport(&recorder);
+    SecondaryWindows windows;
+    windows.saveMatchRecord = [&](const std::string& path, int* error) {
+        return recorder.writeTo(path, error);
+    };
+    h.board.setSecondaryWindows(windows);
+    h.game.optAlternate = true;
+    h.game.blackBeginsNext = false;  // White begins
+    h.game.startCommand();
+    ASSERT_TRUE(h.game.gameActive);
+    h.board.runCommand(MenuCommand::Move);  // the computer plays White's turn
+    h.game.boardPressed(0, Button::Left);   // pass: the computer plays Black's turn
+    h.game.boardPressed(0, Button::Left);   // White rolls
+    ASSERT_EQ(h.game.turn, White);
+
+    bool dialogSeen = false;
+    answerFileDialog(h.dir.path() + "/match", &dialogSeen, QStringLiteral("Match record (*.mat)"));
+    h.board.runCommand(MenuCommand::Save);
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_FALSE(QFile::exists(h.dir.path() + "/match.sav"));
+    const MatReadResult read = readMatFile(h.dir.path().toStdString() + "/match.mat");
+    ASSERT_TRUE(read.record) << read.error;
+    ASSERT_EQ(read.record->games.size(), 1u);
+    EXPECT_GE(read.record->games[0].actions.size(), 2u);  // both turns so far
+
+    // The saved game is still the other type of the same dialog.
+    dialogSeen = false;
+    answerFileDialog(h.dir.path() + "/turn", &dialogSeen, QStringLiteral("[*.sav] (*.sav)"));
+    h.board.runCommand(MenuCommand::Save);
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(QFile(h.dir.path() + "/turn.sav").size(), 58);
+    EXPECT_FALSE(QFile::exists(h.dir.path() + "/turn.mat"));
+}
 
 TEST(BoardWindowFiles, SaveInTheMiddleOfATurnAndLoadItBack)
 {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <csignal>
 
 #include "dialogs_qt_app.h"
@@ -221,6 +223,47 @@ TEST_F(OneWindowTest, ACloseRequestClosesTheOpenWindowElseItIsExit)
     EXPECT_EQ(exec(), 0);
     EXPECT_TRUE(board->commands().exiting());
     EXPECT_EQ(settingsFile().size(), 61);
+}
+
+// A second close request (the close button clicked twice) while EXIT's
+// question waits: the window stays, the question is answered by its
+// countdown, and the program then leaves through EXIT as usual.
+TEST_F(OneWindowTest, ASecondCloseRequestDuringExitsQuestionIsNoQuit)
+{
+    options.boardConfig.clockIntervalMs = 20;  // the question stays long enough to be closed at
+    start();
+    Game& game = *program->game();
+    game.gameActive = true;  // EXIT asks "Do you want to resign?"
+    // A close request as the platform delivers it: to the native window,
+    // which closes when the request comes back accepted.
+    const auto requestClose = [this] {
+        QCloseEvent request;
+        QCoreApplication::sendEvent(program->backdrop()->windowHandle(), &request);
+        return request.isAccepted();
+    };
+    bool asked = false;
+    bool secondAccepted = true;
+    // The second request comes once the question is up, whichever loop shows it.
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!game.busy) return;
+        watch.stop();
+        asked = true;
+        secondAccepted = requestClose();
+    });
+    bool firstAccepted = true;
+    QTimer::singleShot(0, program->backdrop(), [&] {
+        watch.start();
+        firstAccepted = requestClose();
+    });
+    EXPECT_EQ(exec(), 0);
+    EXPECT_FALSE(firstAccepted);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(secondAccepted);
+    EXPECT_TRUE(program->board()->commands().exiting());
+    EXPECT_EQ(settingsFile().size(), 61);
+    EXPECT_EQ(game.gamesWonBlack, 1);  // the question timed out: YES, resigned
 }
 
 // A real signal, sent to this process, after a change of option: the

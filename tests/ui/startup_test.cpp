@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include "dialogs_qt_app.h"
 #include "engine/game.h"
+#include "storage/mat_file.h"
 #include "storage/settings_file.h"
 #include "ui/help_window.h"
 #include "ui/menu_panel.h"
@@ -243,6 +245,39 @@ TEST_F(StartupTest, ExitTellsAFailedSettingsWriteBeforeTheFarewell)
     EXPECT_EQ(panel->line1(), QStringLiteral("Settings and scores not saved:"));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/kv2.ini")));
     EXPECT_FALSE(program->backdrop()->isVisible()) << "the farewell still ran";
+}
+
+// A game played on the real board and left with EXIT is kept in records/
+// of the user's files folder, as a match file that reads back.
+TEST_F(StartupTest, ExitKeepsTheMatchInTheRecordsFolder)
+{
+    options.boardConfig.clockIntervalMs = 4;  // unanswered prompts close (YES) at once
+    program = std::make_unique<Program>(options);
+    ASSERT_TRUE(program->start());
+    Game& game = *program->game();
+    game.optAlternate = true;
+    game.blackBeginsNext = false;  // White begins
+    game.startCommand();
+    ASSERT_TRUE(game.gameActive);
+    game.moveCommand();                  // the computer plays White's turn for the player
+    game.boardPressed(0, Button::Left);  // pass: the computer plays Black's
+    game.boardPressed(0, Button::Left);  // White rolls
+    ASSERT_EQ(game.turn, White);
+    QTimer::singleShot(0, program->board(), [&] { program->board()->runCommand(MenuCommand::Exit); });
+    QCoreApplication::exec();  // EXIT resigns the game (the prompt's countdown says YES)
+
+    const QStringList files =
+        QDir(dir.path() + QStringLiteral("/records")).entryList({QStringLiteral("*.mat")});
+    ASSERT_EQ(files.size(), 1);
+    const MatReadResult read =
+        readMatFile((dir.path() + QStringLiteral("/records/") + files[0]).toStdString());
+    ASSERT_TRUE(read.record) << read.error;
+    ASSERT_EQ(read.record->games.size(), 1u);
+    const std::vector<MatchAction>& actions = read.record->games[0].actions;
+    ASSERT_GE(actions.size(), 3u);  // both turns, the resignation, the end
+    EXPECT_EQ(actions.back().kind, ActionKind::Win);
+    EXPECT_EQ(actions.back().player, 1);
+    EXPECT_EQ(read.record->names[1], "Computer");
 }
 
 // A write killed between its temporary file and the rename leaves the

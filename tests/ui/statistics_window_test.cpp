@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "ai/neural_net.h"
 #include "dialogs_qt_app.h"
 #include "engine/game.h"
 #include "engine/random.h"
+#include "storage/mat_file.h"
 #include "support/fake_view.h"
 #include "ui/score_message.h"
 
@@ -219,6 +222,49 @@ TEST_F(StatisticsTest, WindowShowsTheSnapshotAndHandsBackTheBoard)
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(board.isEnabled());
+}
+
+TEST_F(StatisticsTest, TheMatchSoFarIsAnalysedWhileTheWindowStaysResponsive)
+{
+    QLocale::setDefault(QLocale::c());
+    const MatReadResult read = readMatText(
+        " 5 point match\n"
+        "\n"
+        " Game 1\n"
+        " Anna : 0                       Bert : 0\n"
+        "  1) 31: 8/5 6/5                 64: 24/18 13/9\n"
+        "  2) 61: 13/7* 8/7               55:\n"
+        "  3) 42: 8/4 6/4                 43: 25/22 13/9\n"
+        "  4)  Doubles => 2                Takes\n"
+        "  5) 21: 13/11 6/5                Doubles => 4\n"
+        "  6)  Drops\n"
+        "                                  Wins 2 points\n");
+    ASSERT_TRUE(read.record) << read.error;
+    auto nets = std::make_unique<NeuralNets>();
+    ASSERT_TRUE(loadNets(*nets, qEnvironmentVariable("KV2_DATA_DIR").toStdString() + "/"));
+    NetPlayJudge judge(*nets);
+    StatisticsTable expected;
+    fillAnalysisRows(expected, analyseMatch(*read.record, judge));
+    EXPECT_EQ(expected.cell[11][0], QStringLiteral(" Loss per play (mp)"));
+
+    StatisticsWindow window(game);
+    window.setAnalysisSource([&] { return *read.record; }, nets.get());
+    window.showAndFill();
+    auto* table = window.findChild<QTableWidget*>(QStringLiteral("statisticsTable"));
+    ASSERT_NE(table, nullptr);
+    // The window is filled without waiting for the analysis, which arrives later.
+    EXPECT_EQ(table->item(11, 1)->text(), QStringLiteral("..."));
+    QElapsedTimer clock;
+    clock.start();
+    while (table->item(11, 1)->text() == QStringLiteral("...") && clock.elapsed() < 20000) QTest::qWait(5);
+    for (int r = 11; r <= 12; ++r)
+        for (int c = 0; c <= 2; ++c) EXPECT_EQ(table->item(r, c)->text(), expected.cell[r][c]) << r << c;
+
+    // Opened again on the same match: shown at once.
+    window.closeWindow();
+    window.showAndFill();
+    EXPECT_EQ(table->item(12, 2)->text(), expected.cell[12][2]);
+    window.closeWindow();
 }
 
 TEST(ScoreMessage, GamesOrMatchesByPlayMode)

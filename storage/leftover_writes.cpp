@@ -1,19 +1,9 @@
-#include "storage/file_io.h"
+#include "storage/leftover_writes.h"
 
 #include "engine/file_access.h"
 #include "storage/settings_file.h"
 
 namespace kv2 {
-
-std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes)
-{
-    return readRegularFile(path, maxBytes);
-}
-
-bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, int* error)
-{
-    return replaceFileContents(path, bytes.data(), bytes.size(), error);
-}
 
 int removeLeftoverWrites(const std::string& folder)
 {

@@ -1,4 +1,4 @@
-#include "storage/save_load.h"
+#include "ui/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/movegen.h"
+#include "storage/save_load.h"
 #include "storage/saved_game.h"
 #include "storage/settings_file.h"
 #include "support/fake_view.h"
@@ -362,18 +363,14 @@ TEST_F(SaveLoad, ARefusedFileChangesNothing)
         EXPECT_FALSE(loadgame(game, tmp.file("bad.sav")));
         EXPECT_EQ(fingerprint(game), before);
         EXPECT_EQ(shownCheckers(view, White) + shownCheckers(view, Black), shownBefore);
-        ASSERT_EQ(view.messages.size(), messagesBefore + 1);
-        EXPECT_EQ(view.messages.back().line1, "This file is not");
-        EXPECT_EQ(view.messages.back().line2, "a saved game!");
-        EXPECT_EQ(view.messages.back().kind, KindWarning);
-        EXPECT_FALSE(view.messages.back().ask);
+        EXPECT_EQ(view.messages.size(), messagesBefore)
+            << "the command tells the player, not the file's reader";
     }
     {
         SCOPED_TRACE("missing file");
         const auto before = fingerprint(game);
         EXPECT_FALSE(loadgame(game, tmp.file("missing.sav")));
         EXPECT_EQ(fingerprint(game), before);
-        EXPECT_EQ(view.messages.back().line1, "This file is not");
     }
 }
 
@@ -381,10 +378,19 @@ TEST_F(SaveLoad, ARefusedLoadWritesNoSettingsAndKeepsTheHistoryFile)
 {
     tmp.write("bad.sav", std::vector<uint8_t>(58, 0));
     tmp.write("history", {1});
-    EXPECT_FALSE(loadCommand(game, pick("bad.sav")));
-    EXPECT_FALSE(game.gameActive);
-    EXPECT_TRUE(std::filesystem::exists(tmp.file("history")));
-    EXPECT_FALSE(std::filesystem::exists(tmp.file("kv2.ini")));
+    for (const char* name : {"bad.sav", "missing.sav"}) {
+        SCOPED_TRACE(name);
+        const std::size_t messagesBefore = view.messages.size();
+        EXPECT_FALSE(loadCommand(game, pick(name)));
+        ASSERT_EQ(view.messages.size(), messagesBefore + 1);
+        EXPECT_EQ(view.messages.back().line1, "This file is not");
+        EXPECT_EQ(view.messages.back().line2, "a saved game!");
+        EXPECT_EQ(view.messages.back().kind, KindWarning);
+        EXPECT_FALSE(view.messages.back().ask);
+        EXPECT_FALSE(game.gameActive);
+        EXPECT_TRUE(std::filesystem::exists(tmp.file("history")));
+        EXPECT_FALSE(std::filesystem::exists(tmp.file("kv2.ini")));
+    }
 }
 
 TEST_F(SaveLoad, LoadStopsWhenTheResignationIsDeclinedOrTheDialogCancelled)
