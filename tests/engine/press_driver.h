@@ -37,8 +37,11 @@ public:
                 g_.blackCheckerClicked(0, b);
             return true;
         }
+        // The checkers are looked at in the order a person scans the board
+        // (triangle by triangle as drawn), so a seed plays the same game as ever.
         std::vector<std::pair<int, Button>> options;
-        for (int p = 1; p <= 24; ++p) {
+        for (int t = 1; t <= 24; ++t) {
+            const int p = !g_.homeRight ? t : (t <= 12 ? 13 - t : 37 - t);
             for (Button bb : {Button::Left, Button::Right})
                 if (wouldMove(s, p, bb)) options.emplace_back(p, bb);
         }
