@@ -48,18 +48,17 @@ void Game::executePlay(Side side, const Play& play, BusyHold& hold)
         hold.renew();  // the previous move may have ended in an operation that cleared it
         view_.delay(pauses[i]);
         sound(Sound::Move);
-        int from = play.from[i];
-        int triangle = from >= 1 && from <= 24 ? triangleOfPoint[from] : 0;  // 0: refused as illegal
+        int from = play.from[i];  // outside 1..24: refused as illegal
         if (side == Black) {
             if (phaseBlack == PhaseOnBar)
                 intrapc(die);
             else
-                mutascoatepc(triangle, die);
+                mutascoatepc(from, die);
         } else {
             if (phaseWhite == PhaseOnBar)
                 autoEnterWhite(die);
             else
-                autoMoveWhite(triangle, die);
+                autoMoveWhite(from, die);
         }
     }
 }
@@ -77,7 +76,7 @@ void Game::replayBlackMoves(const Play& play, const int (&pausesMs)[5])
         if (phaseBlack == PhaseOnBar)
             intrapc(die);
         else
-            mutascoatepc(triangleOfPoint[play.from[i]], die);
+            mutascoatepc(play.from[i], die);
     }
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
 }
@@ -129,18 +128,18 @@ void Game::intrapc(int die)
         sound(Sound::Error);
         return;
     }
-    executeEntry(Black, die, code, false);
+    executeMove(Black, 0, die, code, false);
     afterMove();
 }
 
-void Game::mutascoatepc(int triangle, int die)
+void Game::mutascoatepc(int p, int die)
 {
-    TargetCode code = blackTarget(triangle, die);
+    TargetCode code = blackTarget(p, die);
     if (code == TargetIllegal) {
         sound(Sound::Error);
         return;
     }
-    executeMove(Black, triangleOfPoint[triangle], die, code, false);
+    executeMove(Black, p, die, code, false);
     afterMove();
 }
 

@@ -6,7 +6,6 @@ namespace kv2 {
 Game::Game(GameView& view, RandomSource& random, ComputerOpponent* computer, NetworkPeer* peer)
     : view_(view), random_(random), computer_(computer), peer_(peer)
 {
-    setv();
 }
 
 void Game::seedGenerators()

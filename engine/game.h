@@ -1,17 +1,16 @@
 // The game: the whole game state together with the rules, the dice, the turn
 // flow, the cube and the scoring that act on it.
 //
-// Game never draws, sounds or waits by itself: every picture change, message,
-// sound and pause goes through the GameView. It never reads anything back from
+// Game never draws, sounds or waits by itself: every change on the board,
+// message, sound and pause goes through the GameView, in logical points. It never reads anything back from
 // the screen either, so the state here is the only truth. Every operation that
 // rolls, animates or lets the computer play holds `busy` (through a BusyHold,
 // its only writer) while it runs; the press handlers return at once while
 // `busy` (or the network hourglass) is on. Layers above change the state
 // through these operations; they write outright only the parts they own
 // (see game_state.h) and the options the settings dialog sets.
-// Invariants: for each side, checkers on points + bar + borne off = 15; every
-// checker on a point or on the bar owns exactly one picture number of its
-// colour, and a new checker takes the lowest free one.
+// Invariants: for each side, checkers on points + bar + borne off = 15; the
+// view has been told every change of the checkers on points and bars.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,8 @@
 namespace kv2 {
 
 // Which mouse button pressed a checker: the left one asks for the higher die
-// first, any other for the lower die first.
+// first, any other for the lower die first. Points in the calls below are the
+// rules' logical points 1..24; the view turns presses into them.
 enum class Button : uint8_t { Left, Right };
 
 // 0 when a = b, otherwise (a - b) / (a + b).
@@ -62,27 +62,17 @@ public:
     bool peerConnected() const;
 
     // --- Board bookkeeping (board.cpp) ---
-    void setv();                    // fills triangleOfPoint from homeRight
-    void init();                    // empties the board and the picture bookkeeping (borne-off counts stay)
-    void adalb(int triangle);       // adds a White checker on the point shown at the triangle
-    void adnegru(int triangle);     // adds a Black checker
-    void stergalb(int triangle);    // removes the top White checker (if White owns the point)
-    void stergnegru(int triangle);  // removes the top Black checker
-    void adalbbar();                // puts a White checker on the bar
-    void adnegrubar();              // puts a Black checker on the bar
-    void stergalbbar();             // takes the last-arrived White checker off the bar
-    void stergnegrubar();           // takes the last-arrived Black checker off the bar
-    void analizafazaeu();           // recomputes phaseWhite
-    void analizafazatu();           // recomputes phaseBlack
-    void tablanoua();               // sets up a new game
+    void init();  // empties the points and bars (borne-off counts stay)
+    // The checkers on points and bars become target's (borne-off counts
+    // stay): a point left empty keeps its owner byte. The view shows it with
+    // the fewest checkers taken off and put on.
+    void placeCheckers(const Position& target);
+    void analizafazaeu();  // recomputes phaseWhite
+    void analizafazatu();  // recomputes phaseBlack
+    void tablanoua();      // sets up a new game
     void saveTurnSnapshot();
     void relayoutSide();   // SIDE: mirrors the display, same logical position
     void relayoutColor();  // COLOR: next checker skin, same position
-    // The point whose stack holds picture `sprite` of that side, 0 when it
-    // stands on the bar or nowhere.
-    int pointOfImage(Side side, int sprite) const;
-    // The place a removal recorded as the start of the next slide.
-    const Place& slideFrom() const { return slideFrom_; }
 
     // --- Dice (dice.cpp) ---
     void genzar();        // rolls two dice into dieA/dieB, fills movesLeft, takes the snapshot
@@ -105,35 +95,37 @@ public:
     void countRoll(Side side);
 
     // --- Move rules and human input (rules.cpp) ---
-    TargetCode whiteTarget(int triangle, int die) const;
-    TargetCode blackTarget(int triangle, int die) const;
+    TargetCode whiteTarget(int point, int die) const;
+    TargetCode blackTarget(int point, int die) const;
     TargetCode whiteEntryTarget(int die) const;
     TargetCode blackEntryTarget(int die) const;
     bool canEnterFromBar() const;  // the side on turn can enter from the bar with a die left
     bool hasLegalMove() const;     // the side on turn can move from a point or bear off
     bool regulimaxime() const;     // the dice played fall short of what the rules demand
-    void moveWhiteChecker(int triangle, Button button);
+    void moveWhiteChecker(int point, Button button);
     void enterWhiteChecker(Button button);
-    void moveBlackChecker(int triangle, Button button);
+    void moveBlackChecker(int point, Button button);
     void enterBlackChecker(Button button);
-    void autoMoveWhite(int triangle, int die);  // MOVE: one White move with that die
+    void autoMoveWhite(int point, int die);     // MOVE: one White move with that die
     void autoEnterWhite(int die);               // MOVE: one White entry with that die
     void warnBarFirst();
-    void whiteCheckerClicked(int sprite, Button button);
-    void blackCheckerClicked(int sprite, Button button);
-    // Image1MouseDown: a press on the board or a die; triangle 0 = none (cetriu).
-    void boardPressed(int triangle, Button button);
+    // A press on a checker of that side standing on point (0: on the bar).
+    void whiteCheckerClicked(int point, Button button);
+    void blackCheckerClicked(int point, Button button);
+    // Image1MouseDown: a press on the board or a die; point 0 = none.
+    void boardPressed(int point, Button button);
     void refacfast();  // BACK: restores the turn start with the fewest checker moves
 
-    // Move hints (dots per logical point: 0 none, 1 yellow, 2 cyan) -> view.showHints.
-    void hintMarks(int point, uint8_t marks[25]) const;  // the marks for White's stack on point
-    void entryHintMarks(uint8_t marks[25]) const;        // the marks for White's bar checkers
-    void showHintDots(int triangle);
+    // Move hints: the legal targets per logical point (0 none, 1 reached with
+    // one die, 2 only with several) -> view.showHints, which draws them.
+    void hintMarks(int point, uint8_t marks[25]) const;  // the targets of White's stack on point
+    void entryHintMarks(uint8_t marks[25]) const;        // the targets of White's bar checkers
+    void showHintDots(int point);
     void showEntryHintDots();
     void hideHintDots();
-    void hoverBoard(int triangle);       // mouse over the board (0 = over no triangle)
-    void hoverWhiteChecker(int sprite);  // mouse over a White checker picture
-    void sting();                        // mouse over a Black checker picture: hides the dots
+    void hoverBoard(int point);         // mouse over the board (0 = over no point)
+    void hoverWhiteChecker(int point);  // mouse over a White checker on point (0: on the bar)
+    void sting();                       // mouse over a Black checker: hides the dots
 
     // --- Menu commands and their guards ---
     // menuGate: the common refusal (hourglass, the peer's turn, busy, a window open).
@@ -175,8 +167,8 @@ public:
 
     // --- Cube (cube.cpp) ---
     void afiscub();  // shows the cube
-    // cubePressed (was Image3Click, the cube picture's press handler): a person
-    // offers a double (cube press or "D").
+    // cubePressed (was Image3Click, the press on the cube): a person offers a
+    // double (cube press or "D").
     void cubePressed();
     void raspuns_pc_la_dublaj();  // the computer answers the person's double
     void computerOffersDouble();  // the computer may double before its roll
@@ -200,7 +192,7 @@ public:
     void mutapc();                             // the computer plays Black's turn with the dice rolled
     void mutapceu();                           // the computer plays White's turn from its start (MOVE)
     void intrapc(int die);                     // one Black entry from the bar
-    void mutascoatepc(int triangle, int die);  // one Black move or bear-off
+    void mutascoatepc(int point, int die);     // one Black move or bear-off
     // The peer's play of a network turn, already checked (isLegalPlay),
     // replayed on the board as Black's with a pause before each move
     // (pausesMs[1..4]). An entry takes its die; its point is not read.
@@ -225,17 +217,12 @@ public:
     void sound(Sound s);
 
 private:
-    void addChecker(Side side, int triangle);
-    void removeChecker(Side side, int triangle);
-    void addBar(Side side);
-    void removeBar(Side side);
     void relayout(bool side);
-    void appendMoveRecord(int point, int die);
+    void appendMoveRecord(int point, int die, bool entry);
     void afterMove();
-    void humanMove(Side side, int triangle, Button button);
+    void humanMove(Side side, int point, Button button);
     void humanEnter(Side side, Button button);
     void executeMove(Side side, int point, int die, TargetCode code, bool byPerson);
-    void executeEntry(Side side, int die, TargetCode code, bool byPerson);
     void localRoll(Side side);
     void hintsAfterWhiteMove();
     void executePlay(Side side, const Play& play, BusyHold& hold);
@@ -266,9 +253,8 @@ private:
         Position start;
     } pendingTurn_;
     Ranmar ranmar_;
-    Place slideFrom_;
     std::string resultLine_;
-    // Whose roll the die pictures show. Not always the side on turn: in a
+    // Whose roll the dice on the board show. Not always the side on turn: in a
     // network game the turn passes to Black as White's moves are sent, and
     // White's played dice stay on the board until the peer's roll arrives.
     std::optional<Side> diceShownFor_;

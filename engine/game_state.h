@@ -44,8 +44,9 @@ struct TurnSnapshot {
 };
 
 struct MoveRecordEntry {
-    uint8_t point = 0;
-    uint8_t die = 0;  // 0: free
+    uint8_t point = 0;   // the point left; for an entry, the point entered
+    uint8_t die = 0;     // 0: free
+    bool entry = false;  // a checker entered from the bar
 };
 
 // The options, kept in the settings file; the initial values are the ones a
@@ -121,7 +122,6 @@ struct Settings : Options, Scores {
 // engine's operations (board, dice, rules, cube, computer turn).
 struct TurnState {
     Position pos;
-    uint8_t triangleOfPoint[25] = {};  // its own inverse: also triangle -> point
     Side turn = Black;
     uint8_t dieA = 0, dieB = 0;
     uint8_t movesLeft[5] = {};  // [1] higher, [2] lower, [3],[4] for doubles; 0 = used
@@ -165,16 +165,6 @@ struct GameStatistics {
     uint16_t diceRollsWhite = 0, diceRollsBlack = 0;
     uint16_t pipHistoryWhite[661] = {};  // [1..660]
     uint16_t pipHistoryBlack[661] = {};
-};
-
-// Which checker picture stands where (1..15 per colour; 0 = none), so a press
-// on a picture finds its point. Owned by the board operations (board.cpp).
-struct PictureBook {
-    uint8_t pointImages[25][16] = {};  // [point][height 1..15]
-    uint8_t barImagesWhite[16] = {};   // [1..15] in arrival order
-    uint8_t barImagesBlack[16] = {};
-    uint8_t imageInUseWhite[16] = {};  // slot i holds i while picture i is in use
-    uint8_t imageInUseBlack[16] = {};
 };
 
 // What the windows feed in: clock ticks (which also feed the dice), keys,
@@ -237,7 +227,7 @@ private:
     bool released_ = false;
 };
 
-struct GameState : Settings, TurnState, MatchState, GameStatistics, PictureBook, UiState, NetState {
+struct GameState : Settings, TurnState, MatchState, GameStatistics, UiState, NetState {
     BusyFlag busy;
 
     // A network game in progress ends without a result (a lost connection or

@@ -1,7 +1,8 @@
 // The engine's only way to the screen and the speakers. The engine keeps the
-// logical state (positions, picture numbers, dice, cube); a GameView turns the
-// logical places it is given into pixels, sounds and prompts. BoardWindow
-// implements it for the real program, FakeView for tests.
+// logical state (positions, dice, cube) and speaks in logical points; a
+// GameView keeps what it draws (which checker stands where on screen, the
+// board's mirroring) and turns the points it is told into pixels, sounds and
+// prompts. BoardWindow implements it for the real program, FakeView for tests.
 #pragma once
 
 #include <string>
@@ -44,16 +45,14 @@ struct Message {
     int duration = 50;  // countdown position at which the panel closes by itself
 };
 
-// A logical place a checker can stand on or travel between.
-struct Place {
-    enum Kind : uint8_t { Point, Bar, Tray } kind = Point;
-    uint8_t point = 0;   // logical point 1..24 (kind Point)
-    uint8_t height = 0;  // stack height 1..15 (kind Point)
-    Side side = White;   // whose bar or tray (kinds Bar and Tray)
-
-    static Place onPoint(int p, int h) { return {Point, uint8_t(p), uint8_t(h), White}; }
-    static Place bar(Side s) { return {Bar, 0, 0, s}; }
-    static Place tray(Side s) { return {Tray, 0, 0, s}; }
+// One checker's move as the rules made it, in logical points. The position
+// has already changed when the view is told.
+struct CheckerMove {
+    Side side = White;
+    uint8_t from = 0;    // 1..24; 0: from the side's bar (an entry)
+    uint8_t to = 0;      // 1..24; 0: borne off
+    bool hit = false;    // a lone opposing checker on `to` went to its bar
+    bool sound = false;  // the move sound as the checker sets off (a person's move)
 };
 
 // Where a pair of dice is drawn.
@@ -67,14 +66,15 @@ class GameView {
 public:
     virtual ~GameView() = default;
 
-    // Checker pictures. `sprite` is the picture number 1..15 of that colour.
-    // The view composes a new checker (with the ghost step while ghostPass is
-    // on) and fades a removed one.
-    virtual void checkerAdded(Side side, int sprite, const Place& place) = 0;
-    virtual void checkerRemoved(Side side, int sprite, const Place& place) = 0;
-    virtual void setGhostPass(bool on) = 0;
-    // The slide animation between two places, at the current checker speed.
-    virtual void slide(const Place& from, const Place& to) = 0;
+    // Checkers. The view keeps its own record of the checkers it shows and
+    // draws each change as it is told: one move (the hit blot to the bar
+    // first), every checker off the board, or the board brought to a
+    // position with the fewest checkers taken off and put on (BACK, LOAD and
+    // the redraws after clearCheckers). Bar checkers leave in reverse order
+    // of arrival.
+    virtual void checkerMoved(const CheckerMove& move) = 0;
+    virtual void clearCheckers() = 0;
+    virtual void showCheckers(const Position& pos) = 0;
 
     // Dice. A value of 0 draws the "?" face; -1 leaves that die empty.
     virtual void showDice(DiceArea area, int left, int right) = 0;
@@ -88,7 +88,8 @@ public:
     // the point-number labels: the view reads them from the game.
     virtual void countersChanged() = 0;
     virtual void labelsChanged() = 0;
-    // Move-hint dots per logical point: 0 none, 1 yellow, 2 cyan.
+    // The move hints: per logical point 0 none, 1 a target of one die, 2 a
+    // target only of several dice (the board shows yellow and cyan dots).
     virtual void showHints(const uint8_t marks[25]) = 0;
     // Re-runs the hover rules at the current mouse position (after a move).
     virtual void refreshHintsAtMouse() = 0;

@@ -9,19 +9,18 @@
 
 namespace kv2 {
 
-// The person's checks are the move generator's, seen through the triangle
-// numbering of the display and the phases the game keeps.
+// The person's checks are the move generator's, with the phases the game keeps.
 
-TargetCode Game::whiteTarget(int triangle, int die) const
+TargetCode Game::whiteTarget(int p, int die) const
 {
-    if (triangle < 1 || triangle > 24) return TargetIllegal;
-    return moveTarget(pos, White, triangleOfPoint[triangle], die, phaseWhite);
+    if (p < 1 || p > 24) return TargetIllegal;
+    return moveTarget(pos, White, p, die, phaseWhite);
 }
 
-TargetCode Game::blackTarget(int triangle, int die) const
+TargetCode Game::blackTarget(int p, int die) const
 {
-    if (triangle < 1 || triangle > 24) return TargetIllegal;
-    return moveTarget(pos, Black, triangleOfPoint[triangle], die, phaseBlack);
+    if (p < 1 || p > 24) return TargetIllegal;
+    return moveTarget(pos, Black, p, die, phaseBlack);
 }
 
 TargetCode Game::whiteEntryTarget(int die) const
@@ -61,12 +60,13 @@ bool Game::regulimaxime() const
     return max > 0 && max > played;
 }
 
-void Game::appendMoveRecord(int point, int die)
+void Game::appendMoveRecord(int point, int die, bool entry)
 {
     for (int k = 1; k <= 4; ++k) {
         if (moveRecord[k].die == 0) {
             moveRecord[k].point = static_cast<uint8_t>(point);
             moveRecord[k].die = static_cast<uint8_t>(die);
+            moveRecord[k].entry = entry;
             return;
         }
     }
@@ -79,68 +79,39 @@ void Game::afterMove()
     calculpunctaj();
 }
 
-// One checker of `side` leaves point p by the die; the code is already known
-// to be legal. A person's move sounds before its slide; the computer's moves
-// are sounded by their caller.
+// One checker of `side` leaves point p (0: its bar) by the die; the code is
+// already known to be legal. The position changes through the move
+// generator's apply, as every play of the search does, and the view is told
+// the move. A person's move sounds as its checker sets off; the computer's
+// moves are sounded by their caller.
 void Game::executeMove(Side side, int p, int die, TargetCode code, bool byPerson)
 {
-    Side other = opponent(side);
-    int t = triangleOfPoint[p];
-    bool record = byPerson && side == White;
+    CheckerMove move;
+    move.side = side;
+    move.from = static_cast<uint8_t>(p);
+    move.sound = byPerson && optSound;
     if (code == TargetBearOff) {
-        if (record) appendMoveRecord(p, die);
-        removeChecker(side, t);
-        ++pos.off(side);
-        if (byPerson) sound(Sound::Move);
-        view_.slide(slideFrom_, Place::tray(side));
-        useDie(die);
-        return;
+        applyBearOff(pos, side, p);
+    } else {
+        const int q = code > 24 ? code - 24 : code;
+        move.to = static_cast<uint8_t>(q);
+        move.hit = code > 24;
+        if (p == 0)
+            applyEnter(pos, side, q);
+        else
+            applyMove(pos, side, p, die);
     }
-    int q = code > 24 ? code - 24 : code;
-    int tq = triangleOfPoint[q];
-    if (code > 24) {
-        // The White player's hit arrives without the ghost step at both ends.
-        bool noGhost = side == White;
-        if (noGhost) view_.setGhostPass(false);
-        removeChecker(other, tq);
-        if (byPerson) sound(Sound::Move);
-        view_.slide(slideFrom_, Place::bar(other));
-        addBar(other);
-        removeChecker(side, t);
-        if (record) appendMoveRecord(p, die);
-        view_.slide(slideFrom_, Place::onPoint(q, pos.pointCount[q] + 1));
-        addChecker(side, tq);
-        if (noGhost) view_.setGhostPass(true);
-        useDie(die);
-        return;
+    if (byPerson && side == White) {
+        if (p == 0)
+            appendMoveRecord(move.to, die, true);
+        else
+            appendMoveRecord(p, die, false);
     }
-    if (record) appendMoveRecord(p, die);
-    removeChecker(side, t);
-    if (byPerson) sound(Sound::Move);
-    view_.slide(slideFrom_, Place::onPoint(q, pos.pointCount[q] + 1));
-    addChecker(side, tq);
+    view_.checkerMoved(move);
     useDie(die);
 }
 
-void Game::executeEntry(Side side, int die, TargetCode code, bool byPerson)
-{
-    Side other = opponent(side);
-    int q = code > 24 ? code - 24 : code;
-    int tq = triangleOfPoint[q];
-    if (byPerson) sound(Sound::Move);
-    if (code > 24) {
-        removeChecker(other, tq);
-        view_.slide(slideFrom_, Place::bar(other));
-        addBar(other);
-    }
-    removeBar(side);
-    view_.slide(slideFrom_, Place::onPoint(q, pos.pointCount[q] + 1));
-    if (byPerson && side == White) appendMoveRecord(tq, die);
-    addChecker(side, tq);
-    useDie(die);
-}
-
-void Game::humanMove(Side side, int triangle, Button button)
+void Game::humanMove(Side side, int p, Button button)
 {
     Phase phase = side == White ? phaseWhite : phaseBlack;
     if (phase == PhaseOnBar) {
@@ -155,7 +126,7 @@ void Game::humanMove(Side side, int triangle, Button button)
         return;
     }
     BusyHold hold(busy);
-    auto target = [&](int d) { return side == White ? whiteTarget(triangle, d) : blackTarget(triangle, d); };
+    auto target = [&](int d) { return side == White ? whiteTarget(p, d) : blackTarget(p, d); };
     int die = pickDie(button != Button::Left);
     TargetCode code = target(die);
     if (code == TargetIllegal) {
@@ -166,7 +137,7 @@ void Game::humanMove(Side side, int triangle, Button button)
         sound(Sound::Error);
         return;
     }
-    executeMove(side, triangleOfPoint[triangle], die, code, true);
+    executeMove(side, p, die, code, true);
     afterMove();
     hold.release();
     if (side == White) view_.refreshHintsAtMouse();
@@ -186,7 +157,7 @@ void Game::humanEnter(Side side, Button button)
         sound(Sound::Error);
         return;
     }
-    executeEntry(side, die, code, true);
+    executeMove(side, 0, die, code, true);
     afterMove();
     hold.release();
     if (side == White) {
@@ -197,13 +168,13 @@ void Game::humanEnter(Side side, Button button)
     }
 }
 
-void Game::moveWhiteChecker(int triangle, Button button)
+void Game::moveWhiteChecker(int p, Button button)
 {
-    humanMove(White, triangle, button);
+    humanMove(White, p, button);
 }
-void Game::moveBlackChecker(int triangle, Button button)
+void Game::moveBlackChecker(int p, Button button)
 {
-    humanMove(Black, triangle, button);
+    humanMove(Black, p, button);
 }
 void Game::enterWhiteChecker(Button button)
 {
@@ -214,14 +185,14 @@ void Game::enterBlackChecker(Button button)
     humanEnter(Black, button);
 }
 
-void Game::autoMoveWhite(int triangle, int die)
+void Game::autoMoveWhite(int p, int die)
 {
-    TargetCode code = whiteTarget(triangle, die);
+    TargetCode code = whiteTarget(p, die);
     if (code == TargetIllegal) {
         sound(Sound::Error);
         return;
     }
-    executeMove(White, triangleOfPoint[triangle], die, code, false);
+    executeMove(White, p, die, code, false);
     afterMove();
 }
 
@@ -232,7 +203,7 @@ void Game::autoEnterWhite(int die)
         sound(Sound::Error);
         return;
     }
-    executeEntry(White, die, code, false);
+    executeMove(White, 0, die, code, false);
     afterMove();
 }
 
@@ -241,49 +212,46 @@ void Game::warnBarFirst()
     mesaj(KindWarning, "You have to play first", "your men from the bar!", false);
 }
 
-void Game::whiteCheckerClicked(int sprite, Button button)
+void Game::whiteCheckerClicked(int p, Button button)
 {
     if (hourglass || busy) return;
     if (!gameActive || turn != White) {
         pasi();
         return;
     }
-    int p = pointOfImage(White, sprite);
-    if (p != 0)
-        moveWhiteChecker(triangleOfPoint[p], button);
+    if (p >= 1 && p <= 24)
+        moveWhiteChecker(p, button);
     else if (canEnterFromBar())
         enterWhiteChecker(button);
     else
         pasi();
 }
 
-void Game::blackCheckerClicked(int sprite, Button button)
+void Game::blackCheckerClicked(int p, Button button)
 {
     if (hourglass || busy) return;
     if (!gameActive || !localTwoPersons() || turn != Black) {
         pasi();
         return;
     }
-    int p = pointOfImage(Black, sprite);
-    if (p != 0)
-        moveBlackChecker(triangleOfPoint[p], button);
+    if (p >= 1 && p <= 24)
+        moveBlackChecker(p, button);
     else if (canEnterFromBar())
         enterBlackChecker(button);
     else
         pasi();
 }
 
-void Game::boardPressed(int triangle, Button button)
+void Game::boardPressed(int p, Button button)
 {
     if (hourglass || busy) return;
-    if (gameActive && triangle >= 1 && triangle <= 24) {
-        int p = triangleOfPoint[triangle];
+    if (gameActive && p >= 1 && p <= 24) {
         if (pos.has(p, White) && turn == White) {
-            moveWhiteChecker(triangle, button);
+            moveWhiteChecker(p, button);
             return;
         }
         if (pos.has(p, Black) && turn == Black && localTwoPersons()) {
-            moveBlackChecker(triangle, button);
+            moveBlackChecker(p, button);
             return;
         }
     }
@@ -292,7 +260,6 @@ void Game::boardPressed(int triangle, Button button)
 
 void Game::refacfast()
 {
-    view_.setGhostPass(false);
     BusyHold hold(busy);
     cubeValue = snap.snapCubeValue;
     cubeOwner = snap.snapCubeOwner;
@@ -306,45 +273,10 @@ void Game::refacfast()
         zar1415eu();
     else
         zar1415tu();
-    while (pos.barWhite > snap.snapBarWhite) stergalbbar();
-    while (pos.barBlack > snap.snapBarBlack) stergnegrubar();
-    for (int p = 1; p <= 24; ++p) {
-        if (pos.pointCount[p] == 0) continue;
-        Side owner = pos.pointOwner[p] == White ? White : Black;
-        int t = triangleOfPoint[p];
-        if (snap.snapCount[p] == 0 || snap.snapOwner[p] != pos.pointOwner[p]) {
-            while (pos.pointCount[p] > 0) removeChecker(owner, t);
-        } else {
-            while (pos.pointCount[p] > snap.snapCount[p]) removeChecker(owner, t);
-        }
-    }
-    // A picture that cannot be taken (more than 15 checkers in a damaged
-    // saved game) ends the filling instead of looping for ever.
-    while (pos.barWhite < snap.snapBarWhite) {
-        int before = pos.barWhite;
-        adalbbar();
-        if (pos.barWhite == before) break;
-    }
-    while (pos.barBlack < snap.snapBarBlack) {
-        int before = pos.barBlack;
-        adnegrubar();
-        if (pos.barBlack == before) break;
-    }
-    for (int p = 1; p <= 24; ++p) {
-        bool refill = (pos.pointCount[p] == 0 && snap.snapCount[p] > 0) ||
-                      (pos.pointCount[p] < snap.snapCount[p] && pos.pointOwner[p] == snap.snapOwner[p]);
-        if (!refill) continue;
-        Side owner = snap.snapOwner[p] == White ? White : Black;
-        while (pos.pointCount[p] < snap.snapCount[p]) {
-            int before = pos.pointCount[p];
-            addChecker(owner, triangleOfPoint[p]);
-            if (pos.pointCount[p] == before) break;
-        }
-    }
+    placeCheckers(snap.position());
     afterMove();
     hold.release();
     view_.refreshHintsAtMouse();
-    view_.setGhostPass(true);
     for (MoveRecordEntry& m : moveRecord) m = MoveRecordEntry();
 }
 
@@ -387,11 +319,11 @@ void Game::entryHintMarks(uint8_t marks[25]) const
     }
 }
 
-void Game::showHintDots(int triangle)
+void Game::showHintDots(int p)
 {
-    if (!optBarDots || pos.barWhite > 0 || triangle < 1 || triangle > 24) return;
+    if (!optBarDots || pos.barWhite > 0 || p < 1 || p > 24) return;
     uint8_t marks[25];
-    hintMarks(triangleOfPoint[triangle], marks);
+    hintMarks(p, marks);
     view_.showHints(marks);
 }
 
@@ -409,21 +341,20 @@ void Game::hideHintDots()
     view_.showHints(marks);
 }
 
-void Game::hoverBoard(int triangle)
+void Game::hoverBoard(int p)
 {
     if (busy) return;
-    if (triangle >= 1 && triangle <= 24)
-        showHintDots(triangle);
+    if (p >= 1 && p <= 24)
+        showHintDots(p);
     else
         hideHintDots();
 }
 
-void Game::hoverWhiteChecker(int sprite)
+void Game::hoverWhiteChecker(int p)
 {
     if (busy) return;
-    int p = pointOfImage(White, sprite);
-    if (p != 0)
-        showHintDots(triangleOfPoint[p]);
+    if (p >= 1 && p <= 24)
+        showHintDots(p);
     else
         showEntryHintDots();
 }

@@ -23,6 +23,16 @@ constexpr int ReplayPauseMs[5] = {0, 300, 200, 100, 100};
 // waiting for its answer), it looks again this much later.
 constexpr int RetryMs = 50;
 
+// The byte a move frame carries for an entry's point. It has always been the
+// triangle the entry point is drawn on at this end (the board mirrored by
+// SIDE or not); peers read an entry by its die alone, and the frames stay as
+// they were.
+uint8_t entryPointByte(const GameState& g, int point)
+{
+    if (!g.homeRight) return static_cast<uint8_t>(point);
+    return static_cast<uint8_t>(point <= 12 ? 13 - point : 37 - point);
+}
+
 }  // namespace
 
 NetGame::NetGame(Game& game, Connection& connection, int hostRollPauseMs)
@@ -94,7 +104,7 @@ PeerAnswer NetGame::sendMoves(const MoveRecordEntry (&moves)[5])
 {
     std::vector<uint8_t> payload{CmdMove};
     for (int i = 1; i <= 4; ++i) {
-        payload.push_back(moves[i].point);
+        payload.push_back(moves[i].entry ? entryPointByte(game_, moves[i].point) : moves[i].point);
         payload.push_back(moves[i].die);
     }
     return peerAnswer(CmdMove, command(payload));

@@ -218,8 +218,11 @@ head -c 20 /dev/zero >>"$work/expected.ini"
 printf '\x00\x00\x02\x01\x01\x01\x01\x00\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x06Master\x00' \
   >>"$work/expected.ini"
 cmp "$work/portable/kv2.ini" "$work/expected.ini" || fail "kv2.ini differs: $(od -An -tx1 "$work/portable/kv2.ini")"
-[ "$(cd "$work/portable" && find . | sort)" = "$(printf '%s\n./kv2.ini' "$listed" | sort)" ] ||
-  fail "the portable folder gained more than kv2.ini"
+# Beside kv2.ini only what belongs to the user's files: the second settings
+# file and the match records.
+gained=$(cd "$work/portable" && find . | sort | comm -13 <(printf '%s\n' "$listed") - |
+  grep -vxE '\./kv2\.ini|\./kv2more\.ini|\./records(/[0-9_-]+\.mat)?' || true)
+[ -z "$gained" ] || fail "the portable folder gained more than the user's files: $gained"
 [ ! -e "$home/.local/share/kv2" ] || fail "a per-user folder appeared beside a writable program folder"
 pass "portable folder: kv2.ini beside the game, byte for byte the known 61 bytes; no per-user folder"
 

@@ -134,22 +134,10 @@ void BoardCommands::fullRedraw(const std::function<void()>& change)
         return;
     }
     Game& g = *game_;
-    uint8_t count[25], owner[25];
-    for (int p = 0; p <= 24; ++p) count[p] = g.pos.pointCount[p], owner[p] = g.pos.pointOwner[p];
-    const int barW = g.pos.barWhite, barB = g.pos.barBlack;
+    const Position shown = g.pos;
     g.init();
     change();
-    view_.setGhostPass(false);
-    for (int p = 1; p <= 24; ++p)
-        for (int i = 0; i < count[p]; ++i) {
-            if (owner[p] == White)
-                g.adalb(g.triangleOfPoint[p]);
-            else
-                g.adnegru(g.triangleOfPoint[p]);
-        }
-    for (int i = 0; i < barW; ++i) g.adalbbar();
-    for (int i = 0; i < barB; ++i) g.adnegrubar();
-    view_.setGhostPass(true);
+    g.placeCheckers(shown);
 }
 
 void BoardCommands::vizibile(bool skinChanged)

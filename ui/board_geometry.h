@@ -1,14 +1,30 @@
-// Pixel geometry of the 800x600 board: where a checker of a logical place is
-// drawn, where dice and cube stand, and which triangle a press selects. The
-// engine speaks in points, stack heights, bars and trays; only this file knows
-// their pixels, and which triangle a pixel falls on. All tables are
-// indexed from 1 like the rules that use them.
+// Pixel geometry of the 800x600 board: which triangle shows a logical point
+// (SIDE mirrors the board), where a checker of a logical place is drawn, where
+// dice and cube stand, and which triangle a press selects. The engine speaks
+// in logical points; only this file knows the triangles and their pixels.
+// All tables are indexed from 1 like the rules that use them.
 #pragma once
 
 #include <QPoint>
 
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+
+namespace kv2 {
+
+// A logical place a checker stands on or travels between.
+struct Place {
+    enum Kind : uint8_t { Point, Bar, Tray } kind = Point;
+    uint8_t point = 0;   // logical point 1..24 (kind Point)
+    uint8_t height = 0;  // stack height 1..15 (kind Point)
+    Side side = White;   // whose bar or tray (kinds Bar and Tray)
+
+    static Place onPoint(int p, int h) { return {Point, uint8_t(p), uint8_t(h), White}; }
+    static Place bar(Side s) { return {Bar, 0, 0, s}; }
+    static Place tray(Side s) { return {Tray, 0, 0, s}; }
+};
+
+}  // namespace kv2
 
 namespace kv2::geometry {
 
@@ -29,6 +45,21 @@ constexpr QPoint kBarBlack{374, 520};
 constexpr int kDiceY = 285;
 constexpr int kCubeX = 375;
 
+// The triangle 1..24 that shows logical point p: with the home board on the
+// right, point 1 is drawn on triangle 12 and point 24 on triangle 13. The
+// mapping is its own inverse, so it also gives the point shown on a triangle;
+// 0 stays 0 (no point, no triangle).
+inline int triangleOfPoint(bool homeRight, int p)
+{
+    if (p < 1 || p > 24) return 0;
+    if (!homeRight) return p;
+    return p <= 12 ? 13 - p : 37 - p;
+}
+inline int pointOfTriangle(bool homeRight, int t)
+{
+    return triangleOfPoint(homeRight, t);
+}
+
 // Display column 1..12 of a triangle 1..24.
 inline int columnOfTriangle(int t)
 {
@@ -48,7 +79,7 @@ inline QPoint placeToPixel(const GameState& state, const Place& place)
     switch (place.kind) {
         case Place::Point: {
             const int h = place.height < 1 ? 1 : (place.height > 15 ? 15 : place.height);
-            return checkerOnTriangle(state.triangleOfPoint[place.point], h);
+            return checkerOnTriangle(triangleOfPoint(state.homeRight, place.point), h);
         }
         case Place::Bar:
             return place.side == White ? kBarWhite : kBarBlack;

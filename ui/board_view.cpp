@@ -262,18 +262,117 @@ void BoardView::fadeOutChecker(Side side, int sprite)
     repaintElement(index);
 }
 
-void BoardView::checkerAdded(Side side, int sprite, const Place& place)
+void BoardView::composeArrival(Side side, int sprite, const Place& place)
 {
     if (sprite < 1 || sprite > 15) return;
     composeChecker(side, sprite, placeToPixel(*state_, place));
     processEvents();
 }
 
-void BoardView::checkerRemoved(Side side, int sprite, const Place&)
+void BoardView::putChecker(Side side, const Place& place)
 {
+    const int sprite = place.kind == Place::Bar ? pictures_.pushBar(side) : pictures_.push(side, place.point);
+    composeArrival(side, sprite, place);
+}
+
+void BoardView::takeChecker(Side side, const Place& place)
+{
+    const int sprite = place.kind == Place::Bar ? pictures_.popBar(side) : pictures_.pop(place.point);
     if (sprite < 1 || sprite > 15) return;
     fadeOutChecker(side, sprite);
     processEvents();
+}
+
+void BoardView::checkerMoved(const CheckerMove& m)
+{
+    const Side other = opponent(m.side);
+    const Place from = m.from == 0 ? Place::bar(m.side) : Place::onPoint(m.from, pictures_.height(m.from));
+    const auto sound = [&] {
+        if (m.sound) playSound(Sound::Move);
+    };
+    // The blot hit on `to` leaves first for its bar.
+    const auto hitBlot = [&] {
+        const Place blot = Place::onPoint(m.to, 1);
+        takeChecker(other, blot);
+        if (m.from != 0) sound();
+        slide(blot, Place::bar(other));
+        putChecker(other, Place::bar(other));
+    };
+    if (m.to == 0) {
+        takeChecker(m.side, from);
+        sound();
+        slide(from, Place::tray(m.side));
+        return;
+    }
+    if (m.from == 0) {
+        // An entry sounds before anything moves.
+        sound();
+        if (m.hit) hitBlot();
+        takeChecker(m.side, from);
+        const Place to = Place::onPoint(m.to, pictures_.height(m.to) + 1);
+        slide(from, to);
+        putChecker(m.side, to);
+        return;
+    }
+    if (m.hit) {
+        // The White player's hit arrives without the ghost step at both ends.
+        const bool noGhost = m.side == White;
+        if (noGhost) ghostPass_ = false;
+        hitBlot();
+        takeChecker(m.side, from);
+        const Place to = Place::onPoint(m.to, pictures_.height(m.to) + 1);
+        slide(from, to);
+        putChecker(m.side, to);
+        if (noGhost) ghostPass_ = true;
+        return;
+    }
+    takeChecker(m.side, from);
+    sound();
+    const Place to = Place::onPoint(m.to, pictures_.height(m.to) + 1);
+    slide(from, to);
+    putChecker(m.side, to);
+}
+
+void BoardView::clearCheckers()
+{
+    for (int p = 1; p <= 24; ++p)
+        while (pictures_.height(p) > 0)
+            takeChecker(pictures_.owner(p), Place::onPoint(p, pictures_.height(p)));
+    for (Side side : {White, Black})
+        while (pictures_.barCount(side) > 0) takeChecker(side, Place::bar(side));
+}
+
+void BoardView::showCheckers(const Position& target)
+{
+    ghostPass_ = false;
+    for (Side side : {White, Black})
+        while (pictures_.barCount(side) > target.bar(side)) takeChecker(side, Place::bar(side));
+    for (int p = 1; p <= 24; ++p) {
+        if (pictures_.height(p) == 0) continue;
+        const Side owner = pictures_.owner(p);
+        const bool keep = target.pointCount[p] > 0 && target.pointOwner[p] == owner;
+        const int left = keep ? target.pointCount[p] : 0;
+        while (pictures_.height(p) > left) takeChecker(owner, Place::onPoint(p, pictures_.height(p)));
+    }
+    // A picture that cannot be taken (all 15 of a colour in use) ends the
+    // filling instead of looping for ever.
+    for (Side side : {White, Black}) {
+        while (pictures_.barCount(side) < target.bar(side)) {
+            const int before = pictures_.barCount(side);
+            putChecker(side, Place::bar(side));
+            if (pictures_.barCount(side) == before) break;
+        }
+    }
+    for (int p = 1; p <= 24; ++p) {
+        const Side owner = target.pointOwner[p] == White ? White : Black;
+        if (pictures_.height(p) > 0 && pictures_.owner(p) != owner) continue;
+        while (pictures_.height(p) < target.pointCount[p]) {
+            const int before = pictures_.height(p);
+            putChecker(owner, Place::onPoint(p, before + 1));
+            if (pictures_.height(p) == before) break;
+        }
+    }
+    ghostPass_ = true;
 }
 
 QImage BoardView::composeCheckerAt(Side side, QPoint pos)
@@ -415,7 +514,7 @@ void BoardView::countersChanged()
 
 void BoardView::placeLabels()
 {
-    // Positions follow homeRight when painted; the numbers follow triangleOfPoint.
+    // Positions and numbers follow homeRight when painted.
     update();
 }
 
@@ -441,7 +540,7 @@ void BoardView::clearPipLabels()
 
 QString BoardView::pointNumberText(int t) const
 {
-    const int p = state_->triangleOfPoint[t];
+    const int p = pointOfTriangle(state_->homeRight, t);
     return p >= 1 && p <= 24 ? QString::number(25 - p) : QString();
 }
 
@@ -474,7 +573,7 @@ void BoardView::showHints(const uint8_t marks[25])
     int next[25] = {};
     if (state_->optBarDots) {
         for (int p = 1; p <= 24; ++p)
-            if (marks[p] != 0) next[state_->triangleOfPoint[p]] = marks[p] == 2 ? 2 : 1;
+            if (marks[p] != 0) next[triangleOfPoint(state_->homeRight, p)] = marks[p] == 2 ? 2 : 1;
     }
     bool changed = false;
     for (int t = 1; t <= 24; ++t) {
@@ -664,10 +763,10 @@ void BoardView::mousePressEvent(QMouseEvent* event)
     const ElementInfo hit = elementAt(p);
     switch (hit.kind) {
         case ElementKind::WhiteSprite:
-            game_->whiteCheckerClicked(hit.id, button);
+            game_->whiteCheckerClicked(pictures_.pointOf(White, hit.id), button);
             break;
         case ElementKind::BlackSprite:
-            game_->blackCheckerClicked(hit.id, button);
+            game_->blackCheckerClicked(pictures_.pointOf(Black, hit.id), button);
             break;
         case ElementKind::Die:
             game_->boardPressed(0, button);
@@ -676,7 +775,7 @@ void BoardView::mousePressEvent(QMouseEvent* event)
             if (event->button() == Qt::LeftButton) game_->cubePressed();
             break;
         default:
-            game_->boardPressed(cetriu(p.x(), p.y()), button);
+            game_->boardPressed(pointOfTriangle(state_->homeRight, cetriu(p.x(), p.y())), button);
             break;
     }
 }
@@ -687,7 +786,7 @@ void BoardView::hoverAt(QPoint p, bool withMenu)
     const ElementInfo hit = rect().contains(p) ? elementAt(p) : ElementInfo();
     if (hit.kind == ElementKind::WhiteSprite) {
         if (withMenu) menu_->scheduleMenuHide();
-        game_->hoverWhiteChecker(hit.id);
+        game_->hoverWhiteChecker(pictures_.pointOf(White, hit.id));
         return;
     }
     if (hit.kind == ElementKind::BlackSprite) {
@@ -697,7 +796,7 @@ void BoardView::hoverAt(QPoint p, bool withMenu)
     }
     if (hit.kind != ElementKind::None && hit.kind != ElementKind::Marker) return;  // dice, cube, lamps
     if (state_->busy) return;
-    game_->hoverBoard(rect().contains(p) ? cetriu(p.x(), p.y()) : 0);
+    game_->hoverBoard(rect().contains(p) ? pointOfTriangle(state_->homeRight, cetriu(p.x(), p.y())) : 0);
     if (!withMenu) return;
     if (p.x() <= 30 && !menu_->isVisible())
         menu_->slideIn();

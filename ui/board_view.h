@@ -1,7 +1,10 @@
 // BoardView: the board as the engine sees it. It implements GameView: every
 // checker, die, cube, label, hint dot and prompt the engine asks for is
 // composed here pixel by pixel on 51x51 pictures, and every press and hover
-// on the board is turned into a call on Game.
+// on the board is turned into a call on Game. The engine speaks in logical
+// points; the view keeps which picture stands where (its PictureBook) and
+// the SIDE mirroring, and turns points into triangles and pixels and a press
+// on the screen into a point.
 // The view keeps no copy of the game: it reads the state it draws from the
 // Game it drives. Elements are pictures with a transparent colour
 // (their bottom-left pixel), painted in z-order over the board picture; the
@@ -20,6 +23,8 @@
 
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+#include "ui/board_geometry.h"
+#include "ui/picture_book.h"
 
 class QPushButton;
 class QTimer;
@@ -90,6 +95,8 @@ public:
         bool visible = false;
     };
     ElementInfo spriteInfo(Side side, int sprite) const;
+    // Which picture stands where.
+    const PictureBook& pictures() const { return pictures_; }
     ElementInfo dieInfo(int which) const;
     ElementInfo cubeInfo() const;
     QImage spritePicture(Side side, int sprite) const;
@@ -112,14 +119,19 @@ public:
 
     // Composes one checker at (x, y) without the window machinery (benchmark).
     QImage composeCheckerAt(Side side, QPoint pos);
+    // Draws picture `sprite` arriving at a place: the composition, the ghost
+    // step while ghostPass is on, the repaints (benchmark; the record of
+    // which picture stands where is left alone).
+    void composeArrival(Side side, int sprite, const Place& place);
+    // Whether arriving checkers show the ghost step first.
+    void setGhostPass(bool on) { ghostPass_ = on; }
     // The picture of the whole board as shown, labels included.
     QImage renderBoard();
 
     // GameView
-    void checkerAdded(Side side, int sprite, const Place& place) override;
-    void checkerRemoved(Side side, int sprite, const Place& place) override;
-    void setGhostPass(bool on) override { ghostPass_ = on; }
-    void slide(const Place& from, const Place& to) override;
+    void checkerMoved(const CheckerMove& move) override;
+    void clearCheckers() override;
+    void showCheckers(const Position& pos) override;
     void showDice(DiceArea area, int left, int right) override;
     void clearDice() override;
     void dimDie(int which) override;
@@ -169,6 +181,11 @@ private:
     void repaintElement(int index);
     // The rectangle as shown (board and visible pictures, without `exclude`).
     QImage screenCopy(const QRect& rect, int exclude) const;
+    // One checker on or off a place, recorded in the picture book and drawn.
+    void putChecker(Side side, const Place& place);
+    void takeChecker(Side side, const Place& place);
+    // The slide animation between two places, at the current checker speed.
+    void slide(const Place& from, const Place& to);
     void composeChecker(Side side, int sprite, QPoint pos);
     void fadeOutChecker(Side side, int sprite);
     // zarm: composes one die face (0 = "?") over the board at (x, y) into the left or right die.
@@ -187,6 +204,7 @@ private:
     std::array<QPushButton*, 7> diceButtons_{};
     std::array<Element, kElementCount> elements_;
     std::vector<int> zOrder_;  // bottom first
+    PictureBook pictures_;
     std::array<std::array<QImage, 16>, 2> spriteBackground_;
     QImage workPicture_;
     bool ghostPass_ = true;

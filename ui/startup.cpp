@@ -244,7 +244,6 @@ void Program::createBoardAndGame()
     game_->seedGenerators();
     game_->resetGameStatistics();
     BusyHold hold(game_->busy);
-    game_->setv();
     board_->setGame(game_.get());
     game_->centreCube();
 }

@@ -1,5 +1,3 @@
-#include <set>
-
 #include "engine_fixture.h"
 
 namespace kv2 {
@@ -7,26 +5,7 @@ namespace {
 
 using BoardTest = EngineTest;
 
-TEST_F(BoardTest, TriangleMappingIsItsOwnInverseBothWays)
-{
-    for (bool right : {true, false}) {
-        game.homeRight = right;
-        game.setv();
-        for (int p = 1; p <= 24; ++p) EXPECT_EQ(tri(tri(p)), p) << "homeRight " << right;
-    }
-    game.homeRight = false;
-    game.setv();
-    for (int p = 1; p <= 24; ++p) EXPECT_EQ(tri(p), p);
-    game.homeRight = true;
-    game.setv();
-    EXPECT_EQ(tri(1), 12);
-    EXPECT_EQ(tri(12), 1);
-    EXPECT_EQ(tri(13), 24);
-    EXPECT_EQ(tri(24), 13);
-    EXPECT_EQ(25 - tri(12), 24);  // the label on triangle 12
-}
-
-TEST_F(BoardTest, NewGameBuildsTheStartingPositionWithoutGhostSteps)
+TEST_F(BoardTest, NewGameBuildsTheStartingPosition)
 {
     game.gameNumber = 7;
     game.cubeValue = 8;
@@ -44,15 +23,7 @@ TEST_F(BoardTest, NewGameBuildsTheStartingPositionWithoutGhostSteps)
     EXPECT_EQ(game.gameNumber, 8);
     EXPECT_FALSE(game.busy);
     expectViewMatches(game, view);
-    for (const std::string& line : view.log) {
-        if (line.rfind("add ", 0) == 0) {
-            EXPECT_NE(line.find("noghost"), std::string::npos) << line;
-        }
-    }
-    EXPECT_TRUE(view.ghostPass);
-    // White's pictures fill 1..15 in the order the stacks are placed.
-    EXPECT_EQ(game.pointImages[1][1], 1);
-    EXPECT_EQ(game.pointImages[19][5], 15);
+    EXPECT_EQ(view.checkersPutOn, 30);
 
     game.gameNumber = 255;
     game.tablanoua();
@@ -82,46 +53,27 @@ TEST_F(BoardTest, PhasesFollowTheirOrder)
     EXPECT_EQ(game.phaseBlack, PhaseBackChecker);
 }
 
-TEST_F(BoardTest, RemovingTheLastCheckerKeepsTheOwnerByteAndAddingTakesTheLowestFreePicture)
+// A saved game carries the owner bytes of empty points, so how they change is
+// kept: emptying the board writes 0, a point emptied by a restore keeps its byte.
+TEST_F(BoardTest, EmptiedPointsKeepTheirOwnerByteButANewBoardClearsThem)
 {
     game.tablanoua();
-    game.stergalb(tri(1));
-    game.stergalb(tri(1));
+    Position target = game.pos;
+    target.pointCount[1] = 0;  // White's two back checkers gone
+    target.pointCount[2] = 2;
+    target.pointOwner[2] = White;
+    target.barBlack = 1;
+    game.placeCheckers(target);
     EXPECT_EQ(game.pos.pointCount[1], 0);
     EXPECT_EQ(game.pos.pointOwner[1], White);
-    game.stergalb(tri(1));     // nothing left: no effect
-    game.stergnegru(tri(12));  // White's point: no effect
-    EXPECT_EQ(game.pos.pointCount[12], 5);
-    game.stergnegru(tri(13));  // frees Black's picture 7 (top of 13)
-    game.adnegru(tri(1));
-    EXPECT_EQ(game.pointImages[1][1], 7);
-    EXPECT_EQ(game.pos.pointOwner[1], Black);
-    EXPECT_EQ(game.pos.pointCount[1], 1);
-    // Both of White's pictures 1 and 2 are free again: the bar takes 1, then 2.
-    game.adalbbar();
-    game.adalbbar();
-    EXPECT_EQ(game.barImagesWhite[1], 1);
-    EXPECT_EQ(game.barImagesWhite[2], 2);
-    EXPECT_EQ(game.phaseWhite, PhaseOnBar);
-    // The bar gives back the checker that arrived last.
-    game.stergalbbar();
-    EXPECT_EQ(game.imageInUseWhite[2], 0);
-    EXPECT_EQ(game.imageInUseWhite[1], 1);
-    EXPECT_EQ(describe(game.slideFrom()), "barW");
+    EXPECT_EQ(game.pos.count(2, White), 2);
+    EXPECT_EQ(game.pos.barBlack, 1);
+    EXPECT_EQ(game.phaseBlack, PhaseOnBar);  // a bar that changed recomputes the phases
     expectViewMatches(game, view);
-    // All 15 in use: another add does nothing.
-    game.adalbbar();
-    game.adalbbar();
-    EXPECT_EQ(game.pos.barWhite, 2);
+    game.init();
+    for (int p = 1; p <= 24; ++p) EXPECT_EQ(game.pos.pointOwner[p], 0) << p;
+    EXPECT_EQ(game.pos.barBlack, 0);
     expectViewMatches(game, view);
-}
-
-TEST_F(BoardTest, RemovalRecordsTheSlideStartAtTheStackTop)
-{
-    game.tablanoua();
-    game.stergnegru(tri(13));
-    EXPECT_EQ(describe(game.slideFrom()), "p13h5");
-    EXPECT_EQ(game.pos.pointCount[13], 4);
 }
 
 TEST_F(BoardTest, SideTwiceReturnsEveryCheckerAndLeavesTheGameAlone)
@@ -133,18 +85,10 @@ TEST_F(BoardTest, SideTwiceReturnsEveryCheckerAndLeavesTheGameAlone)
         White, 6, 2);
     auto before = game.pos;
     auto dieA = game.dieA;
-    // Picture numbers may be handed out in another order; the places may not change.
-    auto places = [&](const std::map<int, Place>& shown) {
-        std::multiset<std::string> out;
-        for (auto& [sprite, place] : shown) out.insert(describe(place));
-        return out;
-    };
-    auto whiteBefore = places(view.whiteShown), blackBefore = places(view.blackShown);
     int labels = view.labelsChangedCalls;
 
     game.relayoutSide();
     EXPECT_FALSE(game.homeRight);
-    EXPECT_EQ(tri(1), 1);
     EXPECT_TRUE(samePosition(game.pos, before));
     expectViewMatches(game, view);
     EXPECT_EQ(view.labelsChangedCalls, labels + 1);
@@ -156,8 +100,6 @@ TEST_F(BoardTest, SideTwiceReturnsEveryCheckerAndLeavesTheGameAlone)
     EXPECT_EQ(game.turn, White);
     EXPECT_FALSE(game.busy);
     expectViewMatches(game, view);
-    EXPECT_EQ(places(view.whiteShown), whiteBefore);
-    EXPECT_EQ(places(view.blackShown), blackBefore);
 }
 
 TEST_F(BoardTest, ColorCyclesThroughThreeSkins)

@@ -69,12 +69,8 @@ TEST_F(ComputerTurnTest, ExecutesThePlayWithPausesSoundsAndAHit)
     EXPECT_EQ(game.movesLeft[1] + game.movesLeft[2], 0);
     EXPECT_EQ(game.turn, Black);
     EXPECT_FALSE(game.busy);
-    // The computer's hit arrives with the ghost step.
-    for (const std::string& l : view.log) {
-        if (l.rfind("add ", 0) == 0) {
-            EXPECT_EQ(l.find("noghost"), std::string::npos) << l;
-        }
-    }
+    // The computer's moves are sounded by the turn, not by the view.
+    for (const CheckerMove& m : view.moves) EXPECT_FALSE(m.sound) << describe(m);
     expectViewMatches(game, view);
 }
 
@@ -102,8 +98,8 @@ TEST_F(ComputerTurnTest, BearsOff)
     EXPECT_EQ(game.pos.offBlack, 2);
     EXPECT_EQ(game.pos.count(3, Black), 1);
     EXPECT_EQ(game.pos.count(1, Black), 12);
-    ASSERT_GE(view.slides.size(), 2u);
-    EXPECT_EQ(describe(view.slides.back().second), "trayB");
+    ASSERT_GE(view.moves.size(), 2u);
+    EXPECT_EQ(describe(view.moves.back()), "B 1 -> off");
     expectViewMatches(game, view);
 }
 
@@ -219,7 +215,7 @@ TEST_F(ComputerTurnTest, MoveCommandTakesBackThePersonsMovesAndPlaysWhite)
     game.startCommand();
     ASSERT_EQ(game.turn, White);
     int high = game.movesLeft[1];
-    game.moveWhiteChecker(tri(1), Button::Left);
+    game.moveWhiteChecker(1, Button::Left);
     // The opponent plays one legal move of the higher die from 12 (whatever the roll, 12 + die is open).
     opponent.play = makePlay({{12, high}});
     view.clearRecord();

@@ -62,29 +62,14 @@ inline void setUp(Game& g, const Position& p, Side turn, int dieA, int dieB)
 inline void expectViewMatches(const Game& g, const FakeView& v)
 {
     EXPECT_TRUE(v.errors.empty()) << (v.errors.empty() ? "" : v.errors.front());
-    size_t white = 0, black = 0;
     for (int p = 1; p <= 24; ++p) {
-        for (int h = 1; h <= g.pos.pointCount[p]; ++h) {
-            Side side = g.pos.pointOwner[p] == White ? White : Black;
-            const auto& shown = side == White ? v.whiteShown : v.blackShown;
-            auto it = shown.find(g.pointImages[p][h]);
-            ASSERT_NE(it, shown.end()) << "point " << p << " height " << h;
-            EXPECT_EQ(describe(it->second), describe(Place::onPoint(p, h)));
-            (side == White ? white : black) += 1;
+        EXPECT_EQ(v.shown.pointCount[p], g.pos.pointCount[p]) << "point " << p;
+        if (g.pos.pointCount[p] > 0) {
+            EXPECT_EQ(v.shown.pointOwner[p], g.pos.pointOwner[p]) << "point " << p;
         }
     }
-    for (int i = 1; i <= g.pos.barWhite; ++i) {
-        auto it = v.whiteShown.find(g.barImagesWhite[i]);
-        ASSERT_NE(it, v.whiteShown.end());
-        EXPECT_EQ(it->second.kind, Place::Bar);
-    }
-    for (int i = 1; i <= g.pos.barBlack; ++i) {
-        auto it = v.blackShown.find(g.barImagesBlack[i]);
-        ASSERT_NE(it, v.blackShown.end());
-        EXPECT_EQ(it->second.kind, Place::Bar);
-    }
-    EXPECT_EQ(v.whiteShown.size(), white + g.pos.barWhite);
-    EXPECT_EQ(v.blackShown.size(), black + g.pos.barBlack);
+    EXPECT_EQ(v.shown.barWhite, g.pos.barWhite);
+    EXPECT_EQ(v.shown.barBlack, g.pos.barBlack);
 }
 
 inline int checkers(const Position& p, Side s)
@@ -100,7 +85,6 @@ struct EngineTest : ::testing::Test {
     Game game{view, random};
 
     EngineTest() { game.ranmar().init(1802, 9373); }
-    int tri(int point) const { return game.triangleOfPoint[point]; }
 };
 
 }  // namespace kv2

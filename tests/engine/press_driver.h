@@ -1,6 +1,6 @@
 // Plays a person's part through presses only: on each call it presses a
-// checker that can move (on its triangle or on the picture itself, with
-// either button), enters from the bar, or presses the empty board to pass
+// checker that can move (on its point or on the checker itself, with either
+// button), enters from the bar, or presses the empty board to pass
 // when nothing can move. It never checks the maximum-dice rule: a turn that
 // breaks it is sent back by the game and simply played again.
 #pragma once
@@ -31,42 +31,40 @@ public:
                 g_.boardPressed(0, b);
                 return false;
             }
-            int sprite = s == White ? g_.barImagesWhite[g_.pos.barWhite] : g_.barImagesBlack[g_.pos.barBlack];
             if (s == White)
-                g_.whiteCheckerClicked(sprite, b);
+                g_.whiteCheckerClicked(0, b);
             else
-                g_.blackCheckerClicked(sprite, b);
+                g_.blackCheckerClicked(0, b);
             return true;
         }
+        // The checkers are looked at in the order a person scans the board
+        // (triangle by triangle as drawn), so a seed plays the same game as ever.
         std::vector<std::pair<int, Button>> options;
         for (int t = 1; t <= 24; ++t) {
+            const int p = !g_.homeRight ? t : (t <= 12 ? 13 - t : 37 - t);
             for (Button bb : {Button::Left, Button::Right})
-                if (wouldMove(s, t, bb)) options.emplace_back(t, bb);
+                if (wouldMove(s, p, bb)) options.emplace_back(p, bb);
         }
         if (options.empty()) {
             g_.boardPressed(0, b);
             return false;
         }
-        auto [t, bb] = options[rng_() % options.size()];
-        int p = g_.triangleOfPoint[t];
+        auto [p, bb] = options[rng_() % options.size()];
         if (chance(2)) {
-            g_.boardPressed(t, bb);
+            g_.boardPressed(p, bb);
+        } else if (s == White) {
+            g_.whiteCheckerClicked(p, bb);
         } else {
-            int sprite = g_.pointImages[p][g_.pos.pointCount[p]];
-            if (s == White)
-                g_.whiteCheckerClicked(sprite, bb);
-            else
-                g_.blackCheckerClicked(sprite, bb);
+            g_.blackCheckerClicked(p, bb);
         }
         return true;
     }
 
-    // The press on triangle t with button b would move a checker of side s.
-    bool wouldMove(Side s, int t, Button b) const
+    // The press on point p with button b would move a checker of side s.
+    bool wouldMove(Side s, int p, Button b) const
     {
-        int p = g_.triangleOfPoint[t];
         if (!g_.pos.has(p, s)) return false;
-        auto code = [&](int d) { return s == White ? g_.whiteTarget(t, d) : g_.blackTarget(t, d); };
+        auto code = [&](int d) { return s == White ? g_.whiteTarget(p, d) : g_.blackTarget(p, d); };
         return code(g_.pickDie(b != Button::Left)) != 0 || code(g_.pickDie(b == Button::Left)) != 0;
     }
 

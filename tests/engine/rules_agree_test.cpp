@@ -105,9 +105,8 @@ TEST_F(EngineTest, PersonsMoveChecksAgreeWithTheGenerator)
                     continue;
                 }
                 for (int point = 1; point <= 24; ++point) {
-                    const int t = tri(point);
                     const TargetCode person =
-                        side == White ? game.whiteTarget(t, die) : game.blackTarget(t, die);
+                        side == White ? game.whiteTarget(point, die) : game.blackTarget(point, die);
                     ASSERT_EQ(person, generatorCode(p, side, point, die)) << describe(p, side, point, die);
                     anyMove[die] = anyMove[die] || person != TargetIllegal;
                     if (person == TargetBearOff)

@@ -86,7 +86,7 @@ TEST_F(ScoringTest, GameEndTypes)
         game.gamesWonWhite = 0;
         setUp(game, c.position, White, 1, 2);
         view.clearRecord();
-        game.moveWhiteChecker(tri(24), Button::Right);
+        game.moveWhiteChecker(24, Button::Right);
         EXPECT_FALSE(game.gameActive) << c.name;
         EXPECT_EQ(game.resultLine(), c.line) << c.name;
         EXPECT_EQ(game.lastGamePoints, c.points) << c.name;
@@ -101,7 +101,7 @@ TEST_F(ScoringTest, GameEndTypes)
         EXPECT_EQ(view.soundCount(Sound::GameEnd), 1);
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(game.movesLeft[k], 0);
         // Later presses do nothing: the game is over.
-        game.boardPressed(tri(5), Button::Left);
+        game.boardPressed(5, Button::Left);
         EXPECT_EQ(game.turn, White);
     }
 }
@@ -111,7 +111,7 @@ TEST_F(ScoringTest, EndCountsOneMoreTurnForBothAndRecordsPips)
     setUp(game, board({{24, 1, White}, {5, 10, Black}}), White, 1, 2);
     game.turnsWhite = 4;
     game.turnsBlack = 3;
-    game.moveWhiteChecker(tri(24), Button::Right);
+    game.moveWhiteChecker(24, Button::Right);
     EXPECT_EQ(game.turnsWhite, 5);
     EXPECT_EQ(game.turnsBlack, 4);
     EXPECT_EQ(game.pipHistoryWhite[5], 0);
@@ -146,7 +146,7 @@ TEST_F(ScoringTest, MatchScoringAndTheCrawfordMarking)
             c.points == 2 ? board({{24, 1, White}, {5, 15, Black}}) : board({{24, 1, White}, {5, 10, Black}});
         setUp(game, p, White, 1, 2);
         view.clearRecord();
-        game.moveWhiteChecker(tri(24), Button::Right);
+        game.moveWhiteChecker(24, Button::Right);
         EXPECT_EQ(game.crawfordGame, c.crawford) << c.white << ":" << c.black;
         EXPECT_EQ(game.matchScoreWhite, c.whiteAfter);
         EXPECT_EQ(game.matchScoreBlack, c.blackAfter);
@@ -167,7 +167,7 @@ TEST_F(ScoringTest, MatchScoringAndTheCrawfordMarking)
     game.matchScoreWhite = game.matchScoreBlack = 0;
     game.matchesWonWhite = 0;
     setUp(game, board({{24, 1, White}, {5, 10, Black}}), White, 1, 2);
-    game.moveWhiteChecker(tri(24), Button::Right);
+    game.moveWhiteChecker(24, Button::Right);
     EXPECT_EQ(game.crawfordGame, 0);
     EXPECT_EQ(game.matchesWonWhite, 1);
 }

@@ -278,8 +278,8 @@ TEST_F(TurnFlowTest, NetworkTurnSendsMovesThenRollsAndSendsDice)
     game.optHumanOpponent = true;
     game.optLocal = false;
     setUp(game, startingPosition(), White, 3, 1);
-    game.moveWhiteChecker(tri(17), Button::Left);  // 17 -> 20
-    game.moveWhiteChecker(tri(19), Button::Left);  // 19 -> 20 with the 1
+    game.moveWhiteChecker(17, Button::Left);  // 17 -> 20
+    game.moveWhiteChecker(19, Button::Left);  // 19 -> 20 with the 1
     game.boardPressed(0, Button::Left);
     ASSERT_EQ(peer.sent.size(), 1u);
     EXPECT_EQ(peer.sent[0], "move 17/3 19/1 0/0 0/0");
@@ -372,7 +372,7 @@ TEST_F(TurnFlowTest, NetworkLastBearOffSendsTheMoveBeforeScoring)
     game.optHumanOpponent = true;
     game.optLocal = false;
     setUp(game, board({{24, 1, White}, {5, 10, Black}}), White, 1, 2);
-    game.moveWhiteChecker(tri(24), Button::Right);
+    game.moveWhiteChecker(24, Button::Right);
     ASSERT_EQ(peer.sent.size(), 1u);
     EXPECT_EQ(peer.sent[0], "move 24/1 0/0 0/0 0/0");
     EXPECT_EQ(game.gamesWonWhite, 1);
@@ -380,7 +380,7 @@ TEST_F(TurnFlowTest, NetworkLastBearOffSendsTheMoveBeforeScoring)
     peer.answer = PeerAnswer::Lost;
     peer.up = true;
     setUp(game, board({{24, 1, White}, {5, 10, Black}}), White, 1, 2);
-    game.moveWhiteChecker(tri(24), Button::Right);
+    game.moveWhiteChecker(24, Button::Right);
     EXPECT_EQ(peer.errors, 1);
     EXPECT_EQ(game.gamesWonWhite, 1);  // not scored
     EXPECT_FALSE(game.gameActive);

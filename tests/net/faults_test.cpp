@@ -158,7 +158,7 @@ TEST_F(HostVsRaw, MoveIsReplayedMirroredWithItsPauses)
     startGame(true);
     peerDice(3, 1);
     host->view.delays.clear();
-    host->view.slides.clear();
+    host->view.moves.clear();
     sendMove({17, 3, 19, 1});  // the peer makes its 20 point: the host's 8 and 6 go to 5
     auto ok = raw.next(FrameKind::Response);
     ASSERT_TRUE(ok);
@@ -167,9 +167,9 @@ TEST_F(HostVsRaw, MoveIsReplayedMirroredWithItsPauses)
     EXPECT_EQ(host->game.pos.count(5, Black), 2);
     EXPECT_EQ(host->game.pos.count(8, Black), 2);
     EXPECT_EQ(host->game.pos.count(6, Black), 4);
-    ASSERT_GE(host->view.slides.size(), 2u);
-    EXPECT_EQ(host->view.slides[0].first.point, 8);
-    EXPECT_EQ(host->view.slides[1].first.point, 6);
+    ASSERT_GE(host->view.moves.size(), 2u);
+    EXPECT_EQ(host->view.moves[0].from, 8);
+    EXPECT_EQ(host->view.moves[1].from, 6);
     ASSERT_GE(host->view.delays.size(), 2u);
     EXPECT_EQ(host->view.delays[0], 300);
     EXPECT_EQ(host->view.delays[1], 200);

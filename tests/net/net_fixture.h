@@ -219,9 +219,9 @@ inline void pressPlay(Game& g, const Play& play)
         const int die = play.die[s];
         const Button button = g.pickDie(false) == die ? Button::Left : Button::Right;
         if (g.phaseWhite == PhaseOnBar)
-            g.whiteCheckerClicked(g.barImagesWhite[g.pos.barWhite], button);
+            g.whiteCheckerClicked(0, button);
         else
-            g.boardPressed(g.triangleOfPoint[play.from[s]], button);
+            g.boardPressed(play.from[s], button);
     }
 }
 

@@ -4,17 +4,14 @@
 
 namespace kv2 {
 
-std::string describe(const Place& place)
+std::string describe(const CheckerMove& m)
 {
-    switch (place.kind) {
-        case Place::Point:
-            return "p" + std::to_string(place.point) + "h" + std::to_string(place.height);
-        case Place::Bar:
-            return place.side == White ? "barW" : "barB";
-        case Place::Tray:
-            return place.side == White ? "trayW" : "trayB";
-    }
-    return "?";
+    std::string text = m.side == White ? "W " : "B ";
+    text += m.from == 0 ? "bar" : std::to_string(m.from);
+    text += " -> ";
+    text += m.to == 0 ? "off" : std::to_string(m.to);
+    if (m.hit) text += " hit";
+    return text;
 }
 
 namespace {
@@ -39,43 +36,62 @@ void FakeView::note(const std::string& line)
     if (keepLog) log.push_back(line);
 }
 
-void FakeView::checkerAdded(Side side, int sprite, const Place& place)
+void FakeView::checkerMoved(const CheckerMove& m)
 {
-    auto& shown = side == White ? whiteShown : blackShown;
-    if (sprite < 1 || sprite > 15) errors.push_back("add: picture number out of range");
-    if (shown.count(sprite))
-        errors.push_back(std::string("add: picture ") + sideName(side) + std::to_string(sprite) +
-                         " shown twice");
-    shown[sprite] = place;
-    note(std::string("add ") + sideName(side) + std::to_string(sprite) + " " + describe(place) +
-         (ghostPass ? "" : " noghost"));
+    moves.push_back(m);
+    if (m.sound) playSound(Sound::Move);
+    note("move " + describe(m));
+    const Side other = opponent(m.side);
+    if (m.from == 0 ? shown.bar(m.side) == 0 : !shown.has(m.from, m.side))
+        errors.push_back("move: no checker to move in " + describe(m));
+    const bool blot = m.to != 0 && shown.pointCount[m.to] == 1 && shown.pointOwner[m.to] == other;
+    if (m.to != 0 && m.hit != blot) errors.push_back("move: hit told wrongly in " + describe(m));
+    if (m.to != 0 && !blot && shown.pointCount[m.to] > 0 && shown.pointOwner[m.to] == other)
+        errors.push_back("move: onto a closed point in " + describe(m));
+    if (m.from == 0)
+        --shown.bar(m.side);
+    else
+        --shown.pointCount[m.from];
+    if (m.to == 0) return;
+    if (m.hit) ++shown.bar(other);
+    shown.pointCount[m.to] = static_cast<uint8_t>(m.hit ? 1 : shown.pointCount[m.to] + 1);
+    shown.pointOwner[m.to] = m.side;
 }
 
-void FakeView::checkerRemoved(Side side, int sprite, const Place& place)
+void FakeView::clearCheckers()
 {
-    auto& shown = side == White ? whiteShown : blackShown;
-    auto it = shown.find(sprite);
-    if (it == shown.end()) {
-        errors.push_back(std::string("remove: picture ") + sideName(side) + std::to_string(sprite) +
-                         " not shown");
-    } else {
-        if (describe(it->second) != describe(place))
-            errors.push_back("remove: picture " + std::to_string(sprite) + " at " + describe(it->second) +
-                             ", told " + describe(place));
-        shown.erase(it);
+    for (int p = 1; p <= 24; ++p) {
+        checkersTakenOff += shown.pointCount[p];
+        shown.pointCount[p] = 0;
     }
-    note(std::string("remove ") + sideName(side) + std::to_string(sprite) + " " + describe(place));
+    checkersTakenOff += shown.barWhite + shown.barBlack;
+    shown.barWhite = shown.barBlack = 0;
+    note("clear checkers");
 }
 
-void FakeView::setGhostPass(bool on)
+void FakeView::showCheckers(const Position& pos)
 {
-    ghostPass = on;
-}
-
-void FakeView::slide(const Place& from, const Place& to)
-{
-    slides.emplace_back(from, to);
-    note("slide " + describe(from) + " -> " + describe(to));
+    // Counted as a board that changes with the fewest checkers taken off and put on.
+    int off = 0, on = 0;
+    for (int p = 1; p <= 24; ++p) {
+        const int now = shown.pointCount[p], next = pos.pointCount[p];
+        if (now > 0 && next > 0 && shown.pointOwner[p] != pos.pointOwner[p])
+            off += now, on += next;
+        else if (now > next)
+            off += now - next;
+        else
+            on += next - now;
+        shown.pointCount[p] = pos.pointCount[p];
+        if (next > 0) shown.pointOwner[p] = pos.pointOwner[p];
+    }
+    for (Side s : {White, Black}) {
+        const int now = shown.bar(s), next = pos.bar(s);
+        (now > next ? off : on) += now > next ? now - next : next - now;
+        shown.bar(s) = pos.bar(s);
+    }
+    checkersTakenOff += off;
+    checkersPutOn += on;
+    note("show checkers: " + std::to_string(off) + " off, " + std::to_string(on) + " on");
 }
 
 void FakeView::showDice(DiceArea area, int left, int right)
@@ -172,7 +188,8 @@ void FakeView::clearRecord()
     messages.clear();
     sounds.clear();
     delays.clear();
-    slides.clear();
+    moves.clear();
+    checkersPutOn = checkersTakenOff = 0;
     errors.clear();
 }
 

@@ -1,6 +1,6 @@
 // A GameView for tests: records every call, keeps a model of what would be on
-// screen (which checker picture stands where, dice, cube, hint dots), answers
-// questions from a script, and runs a fake clock.
+// screen (the checkers on points and bars as the view was told, dice, cube,
+// hint dots), answers questions from a script, and runs a fake clock.
 //
 // Questions (messages with YES/NO) take their answers from `answers` in
 // order; when the script is empty they are answered YES, as an unanswered
@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "engine/game_view.h"
+#include "engine/position.h"
 
 namespace kv2 {
 
 class FakeView : public GameView {
 public:
-    void checkerAdded(Side side, int sprite, const Place& place) override;
-    void checkerRemoved(Side side, int sprite, const Place& place) override;
-    void setGhostPass(bool on) override;
-    void slide(const Place& from, const Place& to) override;
+    void checkerMoved(const CheckerMove& move) override;
+    void clearCheckers() override;
+    void showCheckers(const Position& pos) override;
     void showDice(DiceArea area, int left, int right) override;
     void clearDice() override;
     void dimDie(int which) override;
@@ -53,15 +53,16 @@ public:
     std::vector<Message> messages;
     std::vector<Sound> sounds;
     std::vector<int> delays;
-    std::vector<std::pair<Place, Place>> slides;
-    std::vector<std::string> errors;              // inconsistencies in the calls (e.g. a picture added twice)
-    std::map<int, Place> whiteShown, blackShown;  // picture number -> place
+    std::vector<CheckerMove> moves;
+    std::vector<std::string> errors;  // inconsistencies in the calls (e.g. a move from an empty point)
+    // The checkers on points and bars as the view was told (borne-off counts unused).
+    Position shown;
+    int checkersPutOn = 0, checkersTakenOff = 0;  // by clearCheckers and showCheckers
     DiceArea diceArea = DiceArea::WhiteArea;
     int diceLeft = -1, diceRight = -1;  // -1 none, 0 the "?" face
     int dimmed[2] = {0, 0};             // times each shown die was darkened
     int cubeValue = 0;
     Side cubeOwner = Black;
-    bool ghostPass = true;
     bool thinkingCursor = false;
     int thinkingCursorCalls = 0;
     uint8_t hints[25] = {};
@@ -78,7 +79,7 @@ private:
     void note(const std::string& line);
 };
 
-// "p12h3", "barW", "trayB": a place as text for logs and test messages.
-std::string describe(const Place& place);
+// "W 10 -> 13 hit", "B bar -> 20", "W 22 -> off": a move as text for logs and test messages.
+std::string describe(const CheckerMove& move);
 
 }  // namespace kv2

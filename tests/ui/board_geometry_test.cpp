@@ -1,10 +1,27 @@
-// The pixel hit test of the board: which triangle a press at a window pixel selects.
+// The board's geometry: which triangle shows a logical point (mirrored by
+// SIDE), and which triangle a press at a window pixel selects.
 #include "ui/board_geometry.h"
 
 #include <gtest/gtest.h>
 
 namespace kv2::geometry {
 namespace {
+
+TEST(TriangleOfPoint, MirrorsWithTheHomeBoardAndIsItsOwnInverse)
+{
+    for (bool right : {true, false})
+        for (int p = 1; p <= 24; ++p)
+            EXPECT_EQ(pointOfTriangle(right, triangleOfPoint(right, p)), p) << "homeRight " << right;
+    for (int p = 1; p <= 24; ++p) EXPECT_EQ(triangleOfPoint(false, p), p);
+    // Home board on the right: White's start point 1 on the top right triangle.
+    EXPECT_EQ(triangleOfPoint(true, 1), 12);
+    EXPECT_EQ(triangleOfPoint(true, 12), 1);
+    EXPECT_EQ(triangleOfPoint(true, 13), 24);
+    EXPECT_EQ(triangleOfPoint(true, 24), 13);
+    // No point, no triangle: a press beside the triangles stays no point.
+    EXPECT_EQ(pointOfTriangle(true, 0), 0);
+    EXPECT_EQ(triangleOfPoint(false, 25), 0);
+}
 
 TEST(Cetriu, PixelTable)
 {

@@ -148,19 +148,20 @@ struct Harness {
         loop.exec();
     }
 
+    // The triangle that shows a logical point on the board as it is now.
+    int triangle(int point) const { return geometry::triangleOfPoint(game.homeRight, point); }
     // The centre of the top checker of a logical point (or of the bar).
     QPoint topChecker(int point) const
     {
         const int h = game.pos.pointCount[point];
         const Side side = Side(game.pos.pointOwner[point]);
-        const auto info = board.spriteInfo(side, game.pointImages[point][h]);
+        const auto info = board.spriteInfo(side, board.pictures().pictureOn(point, h));
         return info.pos + QPoint(25, 25);
     }
     QPoint barChecker(Side side) const
     {
-        const uint8_t* list = side == White ? game.barImagesWhite : game.barImagesBlack;
         const int n = game.pos.bar(side);
-        return board.spriteInfo(side, list[n]).pos + QPoint(25, 25);
+        return board.spriteInfo(side, board.pictures().pictureOnBar(side, n)).pos + QPoint(25, 25);
     }
 
     // A position of our choosing with White to move and the dice shown, as at
@@ -170,19 +171,21 @@ struct Harness {
     {
         BusyHold hold(game.busy);
         game.init();
-        board.setGhostPass(false);
+        Position target;
         int whiteCount = barWhite, blackCount = barBlack;
         for (auto [p, n] : white) {
-            for (int i = 0; i < n; ++i) game.adalb(game.triangleOfPoint[p]);
+            target.pointCount[p] = uint8_t(n);
+            target.pointOwner[p] = White;
             whiteCount += n;
         }
         for (auto [p, n] : black) {
-            for (int i = 0; i < n; ++i) game.adnegru(game.triangleOfPoint[p]);
+            target.pointCount[p] = uint8_t(n);
+            target.pointOwner[p] = Black;
             blackCount += n;
         }
-        for (int i = 0; i < barWhite; ++i) game.adalbbar();
-        for (int i = 0; i < barBlack; ++i) game.adnegrubar();
-        board.setGhostPass(true);
+        target.barWhite = uint8_t(barWhite);
+        target.barBlack = uint8_t(barBlack);
+        game.placeCheckers(target);
         game.pos.offWhite = uint8_t(15 - whiteCount);
         game.pos.offBlack = uint8_t(15 - blackCount);
         game.turn = White;

@@ -66,7 +66,7 @@ TEST(BoardTools, DISABLED_Bench)
     constexpr int kArrivals = 2000;
     const Place place = Place::onPoint(12, 6);
     t.restart();
-    for (int i = 0; i < kArrivals; ++i) h.board.checkerAdded(White, 15, place);
+    for (int i = 0; i < kArrivals; ++i) h.board.composeArrival(White, 15, place);
     const double arrivalUs = t.nsecsElapsed() / 1000.0 / kArrivals;
 
     // The full redraw of COLOR on the starting position: 30 checkers faded
@@ -103,9 +103,7 @@ TEST(BoardTools, DISABLED_Screenshots)
             for (int k = 0; k < 4 && h.game.diceLeft() && h.game.turn == White; ++k) {
                 int from = 0;
                 for (int p = 1; p <= 24 && !from; ++p)
-                    if (h.game.pos.has(p, White) &&
-                        h.game.whiteTarget(h.game.triangleOfPoint[p], h.game.pickDie(false)))
-                        from = p;
+                    if (h.game.pos.has(p, White) && h.game.whiteTarget(p, h.game.pickDie(false))) from = p;
                 if (!from) break;
                 h.press(h.topChecker(from));
             }
@@ -144,4 +142,154 @@ TEST(BoardTools, DISABLED_Screenshots)
             save(shot, "screenshot-message.png");
         }
     }
+}
+
+namespace {
+
+// The triangle a logical point is drawn on, from the display option alone.
+int triangleShowing(const GameState& g, int p)
+{
+    if (!g.homeRight) return p;
+    return p <= 12 ? 13 - p : 37 - p;
+}
+
+// The centre of the top checker of a logical point, as a person aims at it.
+QPoint topCheckerAt(const Harness& h, int p)
+{
+    const int n = h.game.pos.pointCount[p];
+    return geometry::checkerOnTriangle(triangleShowing(h.game, p), n < 1 ? 1 : (n > 15 ? 15 : n)) +
+           QPoint(25, 25);
+}
+
+QPoint barCheckerAt(Side side)
+{
+    return (side == White ? geometry::kBarWhite : geometry::kBarBlack) + QPoint(25, 25);
+}
+
+bool samePos(const Position& a, const Position& b)
+{
+    return samePosition(a, b) && a.barWhite == b.barWhite && a.barBlack == b.barBlack &&
+           a.offWhite == b.offWhite && a.offBlack == b.offBlack;
+}
+
+// One White move by mouse: the bar checker, or the top checker of the lowest
+// point whose press moves something. False when no press moved a checker.
+bool pressOneWhiteMove(Harness& h)
+{
+    const Position before = h.game.pos;
+    if (h.game.pos.barWhite > 0) {
+        h.press(barCheckerAt(White));
+        return !samePos(before, h.game.pos);
+    }
+    for (int p = 1; p <= 24; ++p) {
+        if (!h.game.pos.has(p, White)) continue;
+        h.press(topCheckerAt(h, p));
+        if (!samePos(before, h.game.pos)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Pictures of the whole board at fixed moments of one game played by mouse
+// against the computer: the start, hits, the bar, hint dots, BACK, SIDE,
+// COLOR, the skin change, MOVE and bearing off. The game is the same on every
+// run (fixed seeds, waits scaled to nothing), so two builds can be compared
+// picture for picture (cmp on the files) across a change that must not show.
+TEST(BoardTools, DISABLED_GameMoments)
+{
+    Harness h;
+    // The clock's ticks feed the dice: stopped, the rolls depend on the seeds alone.
+    h.board.clockTimer()->stop();
+    h.game.clockTicks = 0;
+    PromptAnswerer answers(h.board);
+    answers.whenEmpty = PromptAnswerer::Wait;
+    h.game.slideStep = 50;
+    int shots = 0;
+    auto shot = [&](const std::string& what) {
+        char name[96];
+        std::snprintf(name, sizeof name, "moment-%03d-%s.png", ++shots, what.c_str());
+        save(h.board.grab().toImage(), name);
+    };
+    answers.script = {PromptAnswerer::Yes};
+    h.game.startCommand();
+    shot("start");
+    bool sawHit = false, sawBar = false, sawOff = false, sawBack = false, sawSide = false, sawSkin = false,
+         sawMove = false, sawHints = false;
+    int whiteTurns = 0;
+    for (int step = 0; step < 400 && h.game.gameActive; ++step) {
+        if (h.game.turn == White && h.game.diceLeft()) {
+            ++whiteTurns;
+            if (h.game.pos.barWhite > 0 && !sawBar) {
+                sawBar = true;
+                shot("white-on-bar");
+                h.hover(barCheckerAt(White));
+                shot("white-on-bar-entry-dots");
+            }
+            if (!sawHints && whiteTurns >= 2 && h.game.pos.barWhite == 0) {
+                for (int p = 1; p <= 24 && !sawHints; ++p) {
+                    if (!h.game.pos.has(p, White)) continue;
+                    h.hover(topCheckerAt(h, p));
+                    for (int t = 1; t <= 24; ++t) sawHints = sawHints || h.board.hintDot(t) != 0;
+                }
+                if (sawHints) shot("hint-dots");
+            }
+            if (!sawMove && whiteTurns == 9) {
+                sawMove = true;
+                h.board.runCommand(MenuCommand::Move);
+                shot("after-move-command");
+                h.press(QPoint(400, 150));
+                continue;
+            }
+            for (int k = 0; k < 4 && h.game.gameActive && h.game.turn == White && h.game.diceLeft(); ++k) {
+                const int barBefore = h.game.pos.barBlack;
+                if (!pressOneWhiteMove(h)) break;
+                if (!sawHit && h.game.pos.barBlack > barBefore) {
+                    sawHit = true;
+                    shot("white-hit");
+                }
+                if (!sawBack && whiteTurns >= 3 && k == 1) {
+                    sawBack = true;
+                    shot("before-back");
+                    h.board.runCommand(MenuCommand::Back);
+                    shot("after-back");
+                    k = -1;
+                }
+                if (!sawOff && (h.game.pos.offWhite > 0 || h.game.pos.offBlack > 0)) {
+                    sawOff = true;
+                    shot("first-borne-off");
+                }
+            }
+            if (!sawSide && whiteTurns == 5) {
+                sawSide = true;
+                h.board.runCommand(MenuCommand::Side);
+                shot("side-mirrored");
+            }
+            if (!sawSkin && whiteTurns == 7) {
+                sawSkin = true;
+                h.board.runCommand(MenuCommand::Color);
+                shot("after-color");
+                h.game.optSkinModern = true;
+                h.board.vizibile(true);
+                shot("after-skin-change");
+                h.board.runCommand(MenuCommand::Side);
+                shot("side-back");
+            }
+            shot("turn-" + std::to_string(whiteTurns));
+        }
+        if (!h.game.gameActive) break;
+        const int barWhite = h.game.pos.barWhite;
+        h.press(QPoint(400, 150));
+        if (barWhite < h.game.pos.barWhite && !sawHit) {
+            sawHit = true;
+            shot("black-hit");
+        }
+        if (!sawOff && (h.game.pos.offWhite > 0 || h.game.pos.offBlack > 0)) {
+            sawOff = true;
+            shot("first-borne-off");
+        }
+    }
+    shot("end");
+    std::printf("%d pictures, %d White turns, game over: %s\n", shots, whiteTurns,
+                h.game.gameActive ? "no" : "yes");
 }

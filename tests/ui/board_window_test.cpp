@@ -51,21 +51,22 @@ void expectPicturesMatchGame(const Harness& h)
     for (int p = 1; p <= 24; ++p) {
         for (int k = 1; k <= h.game.pos.pointCount[p]; ++k) {
             const Side side = Side(h.game.pos.pointOwner[p]);
-            const int sprite = h.game.pointImages[p][k];
+            const int sprite = h.board.pictures().pictureOn(p, k);
             ASSERT_GE(sprite, 1) << "point " << p << " height " << k;
             const auto info = h.board.spriteInfo(side, sprite);
             EXPECT_TRUE(info.visible) << "point " << p << " height " << k;
-            EXPECT_EQ(info.pos, geometry::checkerOnTriangle(h.game.triangleOfPoint[p], k)) << "point " << p;
+            EXPECT_EQ(info.pos, geometry::checkerOnTriangle(h.triangle(p), k)) << "point " << p;
             shown[side][sprite] = true;
         }
     }
     for (Side side : {White, Black}) {
-        const uint8_t* list = side == White ? h.game.barImagesWhite : h.game.barImagesBlack;
         for (int k = 1; k <= h.game.pos.bar(side); ++k) {
-            const auto info = h.board.spriteInfo(side, list[k]);
+            const int sprite = h.board.pictures().pictureOnBar(side, k);
+            ASSERT_GE(sprite, 1) << "bar checker " << k;
+            const auto info = h.board.spriteInfo(side, sprite);
             EXPECT_TRUE(info.visible);
             EXPECT_EQ(info.pos, side == White ? geometry::kBarWhite : geometry::kBarBlack);
-            shown[side][list[k]] = true;
+            shown[side][sprite] = true;
         }
         for (int s = 1; s <= 15; ++s) {
             if (!shown[side][s]) {
@@ -81,8 +82,7 @@ int movableWhitePoint(const Game& g)
     for (int p = 1; p <= 24; ++p) {
         if (!g.pos.has(p, White)) continue;
         for (int k = 1; k <= 4; ++k)
-            if (g.movesLeft[k] != 0 && g.whiteTarget(g.triangleOfPoint[p], g.movesLeft[k]) != TargetIllegal)
-                return p;
+            if (g.movesLeft[k] != 0 && g.whiteTarget(p, g.movesLeft[k]) != TargetIllegal) return p;
     }
     return 0;
 }
@@ -185,7 +185,7 @@ TEST(BoardWindowGame, HitByThePersonShowsNoGhostStepButOtherArrivalsDo)
     h.setUp({{8, 1}, {19, 14}}, {{10, 1}, {6, 14}}, 2, 1);
     h.game.turn = Black;
     const int startGhost = h.board.ghostSteps();
-    h.game.mutascoatepc(h.game.triangleOfPoint[10], 2);  // Black 10 - 2 = 8 hits White
+    h.game.mutascoatepc(10, 2);  // Black 10 - 2 = 8 hits White
     EXPECT_EQ(h.game.pos.barWhite, 1);
     EXPECT_EQ(h.board.ghostSteps(), startGhost + 2);
 }
@@ -195,27 +195,27 @@ TEST(BoardWindowGame, ComposedCheckerIsTheFormulaOverTheBoardAsShown)
     Harness h;
     h.setUp({{12, 1}, {19, 14}}, {{24, 2}, {6, 13}}, 6, 3);
     const Artwork& art = Artwork::instance();
-    const QPoint at = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], 1);
+    const QPoint at = geometry::checkerOnTriangle(h.triangle(12), 1);
     const QImage board = art.boardClassic.copy(QRect(at, QSize(51, 51)));
-    const int sprite = h.game.pointImages[12][1];
+    const int sprite = h.board.pictures().pictureOn(12, 1);
     EXPECT_EQ(h.board.spritePicture(White, sprite),
               compositing::finalChecker(art.whiteSkin[1], art.checkerMask, board));
 
     // A checker added over another is composed over that one as shown: the
     // 6th checker of a stack lies over the 1st and 2nd.
     h.setUp({{12, 6}, {19, 9}}, {{24, 2}, {6, 13}}, 6, 3);
-    const QPoint sixth = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], 6);
+    const QPoint sixth = geometry::checkerOnTriangle(h.triangle(12), 6);
     EXPECT_EQ(sixth.y(), 30 + 26);
     QImage under = art.boardClassic.copy(QRect(sixth, QSize(51, 51)));
     {
         QPainter p(&under);
         for (int k = 1; k <= 5; ++k) {
-            const QPoint pos = geometry::checkerOnTriangle(h.game.triangleOfPoint[12], k);
+            const QPoint pos = geometry::checkerOnTriangle(h.triangle(12), k);
             p.drawImage(pos - sixth, compositing::keyedTransparent(
-                                         h.board.spritePicture(White, h.game.pointImages[12][k])));
+                                         h.board.spritePicture(White, h.board.pictures().pictureOn(12, k))));
         }
     }
-    EXPECT_EQ(h.board.spritePicture(White, h.game.pointImages[12][6]),
+    EXPECT_EQ(h.board.spritePicture(White, h.board.pictures().pictureOn(12, 6)),
               compositing::finalChecker(art.whiteSkin[1], art.checkerMask, under));
 }
 
@@ -425,7 +425,7 @@ TEST(BoardWindowHints, DoublesExampleShowsYellowThenCyan)
     Harness h;
     h.setUp({{10, 1}, {19, 14}}, {{24, 2}, {6, 13}}, 3, 3);
     h.hover(h.topChecker(10));
-    const auto dot = [&](int point) { return h.board.hintDot(h.game.triangleOfPoint[point]); };
+    const auto dot = [&](int point) { return h.board.hintDot(h.triangle(point)); };
     EXPECT_EQ(dot(13), 1);
     EXPECT_EQ(dot(16), 2);
     EXPECT_EQ(dot(19), 2);
@@ -435,7 +435,7 @@ TEST(BoardWindowHints, DoublesExampleShowsYellowThenCyan)
     EXPECT_EQ(shown, 4);
     // The dots are painted where the triangle's dot label stands.
     const QImage picture = h.board.renderBoard();
-    const int t13 = h.game.triangleOfPoint[13];
+    const int t13 = h.triangle(13);
     const QRect dotRect(geometry::columnX[geometry::columnOfTriangle(t13)] + 16, t13 <= 12 ? 8 : 559, 20, 20);
     bool yellow = false;
     for (int y = dotRect.top(); y <= dotRect.bottom(); ++y)
@@ -465,8 +465,8 @@ TEST(BoardWindowHints, BarCheckerShowsEntryPointsAndBoardHoverDoesNotChange)
     h.hover(h.topChecker(19));  // White is on the bar: no change
     for (int t = 1; t <= 24; ++t) EXPECT_EQ(h.board.hintDot(t), 0);
     h.hover(h.barChecker(White));
-    EXPECT_EQ(h.board.hintDot(h.game.triangleOfPoint[2]), 1);
-    EXPECT_EQ(h.board.hintDot(h.game.triangleOfPoint[4]), 0);  // closed by two Black checkers
+    EXPECT_EQ(h.board.hintDot(h.triangle(2)), 1);
+    EXPECT_EQ(h.board.hintDot(h.triangle(4)), 0);  // closed by two Black checkers
 }
 
 TEST(BoardWindowLabels, CountsSideAndPointNumbers)
@@ -493,14 +493,14 @@ TEST(BoardWindowLabels, CountsSideAndPointNumbers)
     expectPicturesMatchGame(h);
 
     // COLOR three times: back to the first skin, same pictures.
-    const QImage first = h.board.spritePicture(White, h.game.pointImages[19][1]);
+    const QImage first = h.board.spritePicture(White, h.board.pictures().pictureOn(19, 1));
     h.board.runCommand(MenuCommand::Color);
     EXPECT_EQ(h.game.colourSet, 2);
-    EXPECT_NE(h.board.spritePicture(White, h.game.pointImages[19][1]), first);
+    EXPECT_NE(h.board.spritePicture(White, h.board.pictures().pictureOn(19, 1)), first);
     h.board.runCommand(MenuCommand::Color);
     h.board.runCommand(MenuCommand::Color);
     EXPECT_EQ(h.game.colourSet, 1);
-    EXPECT_EQ(h.board.spritePicture(White, h.game.pointImages[19][1]), first);
+    EXPECT_EQ(h.board.spritePicture(White, h.board.pictures().pictureOn(19, 1)), first);
 }
 
 TEST(BoardWindowLabels, ClockTimerShowsPointNumbersOnceAndStartsTheGame)
@@ -713,7 +713,7 @@ TEST(BoardWindowDisplay, SkinChangeRedrawsBoardCubeDiceAndCheckers)
 {
     Harness h;
     h.setUp({{1, 2}, {12, 5}, {17, 3}, {19, 5}}, {{24, 2}, {13, 5}, {8, 3}, {6, 5}}, 6, 5);
-    const QImage classicChecker = h.board.spritePicture(White, h.game.pointImages[12][1]);
+    const QImage classicChecker = h.board.spritePicture(White, h.board.pictures().pictureOn(12, 1));
     const QImage classicBoard = h.board.renderBoard();
     h.game.optSkinModern = true;
     h.board.vizibile(true);
@@ -721,7 +721,7 @@ TEST(BoardWindowDisplay, SkinChangeRedrawsBoardCubeDiceAndCheckers)
     const QImage modernBoard = h.board.renderBoard();
     // The frame pixel at the top-left corner comes from the other board picture.
     EXPECT_NE(classicBoard.pixel(2, 2), modernBoard.pixel(2, 2));
-    EXPECT_NE(h.board.spritePicture(White, h.game.pointImages[12][1]), classicChecker);
+    EXPECT_NE(h.board.spritePicture(White, h.board.pictures().pictureOn(12, 1)), classicChecker);
     expectPicturesMatchGame(h);
     EXPECT_TRUE(h.board.dieInfo(0).visible);
     EXPECT_EQ(h.board.dieInfo(0).pos.x(), 550);  // White to move: White's dice area

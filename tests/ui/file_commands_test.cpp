@@ -34,6 +34,14 @@ public:
     int32_t cubeBalance(const Position&) override { return 0; }
 };
 
+// The side's checkers on points and the bar as the view was told.
+int shownCheckers(const FakeView& v, Side s)
+{
+    int n = v.shown.bar(s);
+    for (int p = 1; p <= 24; ++p) n += v.shown.count(p, s);
+    return n;
+}
+
 // Everything a load could change, as bytes, to show that a refused file changed nothing.
 std::vector<int> fingerprint(const Game& g)
 {
@@ -43,7 +51,6 @@ std::vector<int> fingerprint(const Game& g)
         f.push_back(g.pos.pointOwner[p]);
         f.push_back(g.snap.snapCount[p]);
         f.push_back(g.snap.snapOwner[p]);
-        for (int h = 1; h <= 15; ++h) f.push_back(g.pointImages[p][h]);
     }
     for (int v : std::initializer_list<int>{g.pos.barWhite,
                                             g.pos.barBlack,
@@ -112,7 +119,7 @@ TEST_F(SaveLoad, SavingTheSameTurnTwiceGivesIdentical58ByteFiles)
 {
     startTurn(game, White, 3, 1);
     ASSERT_TRUE(saveCommand(game, pick("a.sav")));
-    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);  // 17 -> 20 with the 3
+    game.moveWhiteChecker(17, Button::Left);  // 17 -> 20 with the 3
     ASSERT_EQ(game.pos.pointCount[20], 1);
     ASSERT_TRUE(saveCommand(game, pick("b.sav")));
 
@@ -170,15 +177,15 @@ TEST_F(SaveLoad, ASaveThatCannotBeWrittenIsToldAndKeepsTheOldFile)
 TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)
 {
     startTurn(game, White, 3, 1);
-    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);
-    game.moveWhiteChecker(game.triangleOfPoint[1], Button::Left);  // 1 -> 2 with the 1
+    game.moveWhiteChecker(17, Button::Left);
+    game.moveWhiteChecker(1, Button::Left);  // 1 -> 2 with the 1
     ASSERT_FALSE(game.diceLeft());
     ASSERT_TRUE(savegame(game, tmp.file("mid.sav")));
     tmp.write("history", {1, 2, 3});
 
     // A different game is on the board when the file comes back; it is resigned first.
     startTurn(game, Black, 6, 6);
-    game.moveBlackChecker(game.triangleOfPoint[13], Button::Left);
+    game.moveBlackChecker(13, Button::Left);
     view.answers = {true};
     ASSERT_TRUE(loadCommand(game, pick("mid.sav")));
 
@@ -190,8 +197,8 @@ TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)
     EXPECT_EQ(game.movesLeft[2], 1);
     EXPECT_TRUE(game.gameActive);
     EXPECT_FALSE(game.busy);
-    EXPECT_EQ(view.whiteShown.size(), 15u);
-    EXPECT_EQ(view.blackShown.size(), 15u);
+    EXPECT_EQ(shownCheckers(view, White), 15);
+    EXPECT_EQ(shownCheckers(view, Black), 15);
     EXPECT_EQ(view.diceLeft + view.diceRight, 4);
 
     // The rest of the load: history gone, settings written, statistics from the loaded roll.
@@ -207,15 +214,15 @@ TEST_F(SaveLoad, MidTurnSaveLoadsBackAtTheTurnStartWithTheSameDice)
     EXPECT_EQ(game.crawfordGame, 0);
 
     // The restored turn is playable: the same moves can be made again.
-    game.moveWhiteChecker(game.triangleOfPoint[17], Button::Left);
+    game.moveWhiteChecker(17, Button::Left);
     EXPECT_EQ(game.pos.pointCount[20], 1);
 }
 
 TEST_F(SaveLoad, LoadedPositionGivesItsOwnPipCounts)
 {
     startTurn(game, White, 5, 2);
-    game.moveWhiteChecker(game.triangleOfPoint[12], Button::Left);  // 12 -> 17
-    game.moveWhiteChecker(game.triangleOfPoint[12], Button::Left);  // 12 -> 14
+    game.moveWhiteChecker(12, Button::Left);  // 12 -> 17
+    game.moveWhiteChecker(12, Button::Left);  // 12 -> 14
     game.dieA = 4;
     game.dieB = 4;
     game.turn = White;
@@ -346,16 +353,16 @@ TEST_F(SaveLoad, ARefusedFileChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startTurn(game, Black, 5, 2);
-        game.moveBlackChecker(game.triangleOfPoint[13], Button::Left);  // a turn half played
+        game.moveBlackChecker(13, Button::Left);  // a turn half played
         game.optCube = true;
         tmp.write("bad.sav", c.bytes());
         const auto before = fingerprint(game);
         const std::size_t messagesBefore = view.messages.size();
-        const std::size_t shownBefore = view.whiteShown.size() + view.blackShown.size();
+        const int shownBefore = shownCheckers(view, White) + shownCheckers(view, Black);
 
         EXPECT_FALSE(loadgame(game, tmp.file("bad.sav")));
         EXPECT_EQ(fingerprint(game), before);
-        EXPECT_EQ(view.whiteShown.size() + view.blackShown.size(), shownBefore);
+        EXPECT_EQ(shownCheckers(view, White) + shownCheckers(view, Black), shownBefore);
         EXPECT_EQ(view.messages.size(), messagesBefore)
             << "the command tells the player, not the file's reader";
     }

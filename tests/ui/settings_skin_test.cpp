@@ -58,8 +58,11 @@ TEST(SettingsSkin, ChangingTheSkinRedrawsTheSamePosition)
     game.tablanoua();
     game.gameActive = true;
     // One White checker moved from logical point 1 to 4: not the opening position.
-    game.stergalb(game.triangleOfPoint[1]);
-    game.adalb(game.triangleOfPoint[4]);
+    Position moved = game.pos;
+    --moved.pointCount[1];
+    moved.pointCount[4] = 1;
+    moved.pointOwner[4] = White;
+    game.placeCheckers(moved);
     game.turn = White;
     game.dieA = 5;
     game.dieB = 3;
