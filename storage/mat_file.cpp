@@ -17,7 +17,8 @@ namespace {
 // --- Writing ---
 
 // Names and tag values go inside quotes and before " : " on the score line;
-// the characters that would end either, and control characters, become '_'.
+// the characters that would end either, a leading ';', and control
+// characters become '_'.
 std::string clean(const std::string& text, const char* fallback)
 {
     std::string s;
@@ -27,6 +28,8 @@ std::string clean(const std::string& text, const char* fallback)
     }
     while (!s.empty() && s.back() == ' ') s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    // A score line that starts with ';' would be read as a comment.
+    if (!s.empty() && s.front() == ';') s.front() = '_';
     return s.empty() ? fallback : s;
 }
 

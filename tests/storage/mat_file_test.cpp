@@ -138,6 +138,12 @@ TEST(MatFile, LongNamesStillLeaveASpaceAndOddCharactersAreReplaced)
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_EQ(read.record->names[0], "A very long player name of 33 ch");
     EXPECT_EQ(read.record->names[1], "Eve_ _the_ best");
+
+    // A name that starts like a comment.
+    r.names[0] = " ;Anna";
+    const MatReadResult again = readMatText(formatMatFile(r));
+    ASSERT_TRUE(again.record) << again.error;
+    EXPECT_EQ(again.record->names[0], "_Anna");
 }
 
 TEST(MatFile, AcceptsWhatOtherProgramsWrite)
