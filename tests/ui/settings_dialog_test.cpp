@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -591,4 +594,93 @@ TEST_F(SettingsDialogTest, CloseGivesTheKeyboardBackToTheBoard)
     click("closeButton");
     EXPECT_TRUE(QTest::qWaitFor([&] { return board.isActiveWindow(); }, 2000));
     EXPECT_TRUE(board.hasFocus());
+}
+
+// A tool, disabled in a normal run: pictures of the dialog in the states a
+// player meets (the defaults, every choice turned, each level, locked during
+// a game, locked by a connection, after clicks that move the focus), written
+// into the folder KV2_SHOT_DIR names. Two builds give the same files unless
+// the dialog's look changed; compare them with cmp.
+TEST_F(SettingsDialogTest, DISABLED_Pictures)
+{
+    const QString folder = qEnvironmentVariable("KV2_SHOT_DIR", QDir::currentPath());
+    int shots = 0;
+    auto shot = [&](const char* what) {
+        QCoreApplication::processEvents();
+        const QString path = folder + QStringLiteral("/settings-%1-%2.png")
+                                          .arg(++shots, 2, 10, QLatin1Char('0'))
+                                          .arg(QLatin1String(what));
+        EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
+    };
+
+    makeShown();
+    shot("defaults");
+    // The focus chain (the Tab order) and the stacking of the controls, which
+    // a picture does not show.
+    QFile order(folder + QStringLiteral("/settings-order.txt"));
+    ASSERT_TRUE(order.open(QIODevice::WriteOnly | QIODevice::Text));
+    for (QWidget* w = dialog->nextInFocusChain(); w != dialog.get(); w = w->nextInFocusChain())
+        order.write(QByteArray(w->metaObject()->className()) + ' ' + w->objectName().toLatin1() + ' ' +
+                    QByteArray::number(int(w->focusPolicy())) + '\n');
+    for (QObject* o : dialog->findChildren<QObject*>())
+        order.write(QByteArray("child ") + o->metaObject()->className() + ' ' + o->objectName().toLatin1() +
+                    '\n');
+    order.close();
+
+    dialog.reset();
+    game.playerName = "Ana";
+    game.peerAddress = "10.0.0.7";
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.optListen = true;
+    game.optMatch = true;
+    game.matchLength = 11;
+    game.optCube = false;
+    game.optJacoby = true;
+    game.optCrawford = false;
+    game.optAlwaysAccept = true;
+    game.optNoBackgammon = true;
+    game.slideStep = 4;
+    game.optBarDots = false;
+    game.optBarNumbers = false;
+    game.optShowBorneOff = false;
+    game.optShowPips = false;
+    game.optLocalTime = true;
+    game.optGameDuration = true;
+    game.optChatLines = true;
+    game.optAutoHideChat = true;
+    game.optAutoDice = false;
+    game.optSound = false;
+    game.optAlternate = true;
+    game.optSkinModern = true;
+    game.optLevel = 1;
+    game.optAttack = -2;
+    game.optRisk = 1;
+    game.optStrategy = 2;
+    game.optSlowThinking = true;
+    game.optNetNormal = false;
+    makeShown();
+    shot("turned");
+    for (const char* level : {"level2", "level3", "level4", "level1"}) {
+        click(level);
+        shot(level);
+    }
+    click("cubeBox");
+    click("speedFast");
+    shot("clicked");
+
+    dialog->closeDialog();
+    game.gameActive = true;
+    dialog->show();
+    shot("in-game");
+
+    dialog->closeDialog();
+    game.gameActive = false;
+    dialog->show();
+    connection.observer->connectionUp();
+    connection.observer->setCallerAddress("10.0.0.9");
+    connection.observer->setStatus("Connected!");
+    shot("connected");
+    connection.observer->connectionDown();
+    shot("disconnected");
 }
