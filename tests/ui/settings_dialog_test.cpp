@@ -30,6 +30,7 @@
 #include "engine/random.h"
 #include "storage/settings_file.h"
 #include "support/fake_view.h"
+#include "ui/settings_controls.h"
 
 using namespace kv2;
 
@@ -378,50 +379,87 @@ TEST_F(SettingsDialogTest, CheckerSpeedShowsTheStoredStepOrMedium)
     EXPECT_EQ(game.slideStep, 10000);
 }
 
-TEST_F(SettingsDialogTest, ControlsWriteTheirOptionsAtOnce)
+// Every row of the option table, through the control it names: an option
+// set before showing is what the control shows, and using the control sets
+// that option at once and leaves every other option of the dialog alone.
+// (Which controls the enabling rules lock is tested above; here each control
+// is reached whatever they say.)
+TEST_F(SettingsDialogTest, EachOptionControlShowsAndSetsItsOwnOption)
 {
-    makeShown();
-    const struct {
-        const char* box;
-        bool GameState::*option;
-    } boxes[] = {{"barDotsBox", &GameState::optBarDots},
-                 {"barNumbersBox", &GameState::optBarNumbers},
-                 {"borneOffBox", &GameState::optShowBorneOff},
-                 {"pipsBox", &GameState::optShowPips},
-                 {"localTimeBox", &GameState::optLocalTime},
-                 {"durationBox", &GameState::optGameDuration},
-                 {"chatLinesBox", &GameState::optChatLines},
-                 {"autoHideChatBox", &GameState::optAutoHideChat},
-                 {"soundBox", &GameState::optSound},
-                 {"alwaysAcceptBox", &GameState::optAlwaysAccept},
-                 {"noBackgammonBox", &GameState::optNoBackgammon},
-                 {"cubeBox", &GameState::optCube},
-                 {"jacobyBox", &GameState::optJacoby},
-                 {"crawfordBox", &GameState::optCrawford}};
-    for (const auto& b : boxes) {
-        SCOPED_TRACE(b.box);
-        const bool before = game.*(b.option);
-        click(b.box);
-        EXPECT_EQ(game.*(b.option), !before);
-        click(b.box);
-        EXPECT_EQ(game.*(b.option), before);
+    const OptionControls rows = optionControls();
+    auto sameOption = [](const OptionControl& a, const OptionControl& b) { return a.option.get == b.option.get; };
+    // A value the row's control can show, other than the option's present one where it can.
+    auto otherValue = [&](const OptionControl& row) {
+        const int now = row.option.get(game);
+        switch (row.kind) {
+            case ControlKind::Box:
+                return now == 0 ? 1 : 0;
+            case ControlKind::Choice:
+                return row.value;
+            case ControlKind::Slider:
+                return now == -2 ? 2 : -2;
+            case ControlKind::Number:
+                return now == 42 ? 43 : 42;
+        }
+        return 0;
+    };
+    auto shown = [&](const OptionControl& row) {
+        QWidget* w = child<QWidget>(row.name);
+        switch (row.kind) {
+            case ControlKind::Box:
+                return qobject_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+            case ControlKind::Choice:
+                return qobject_cast<QRadioButton*>(w)->isChecked() ? row.value : -1;
+            case ControlKind::Slider:
+                return qobject_cast<QSlider*>(w)->value();
+            case ControlKind::Number:
+                return qobject_cast<QSpinBox*>(w)->value();
+        }
+        return -1;
+    };
+
+    const Options defaults = game;
+    for (const OptionControl& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int value = otherValue(row);
+        row.option.set(game, value);
+        make();
+        EXPECT_EQ(shown(row), value);
+        dialog.reset();
+        static_cast<Options&>(game) = defaults;
     }
-    click("playMatch");
-    EXPECT_TRUE(game.optMatch);
-    click("diceManual");
-    EXPECT_FALSE(game.optAutoDice);
-    click("firstAlternate");
-    EXPECT_TRUE(game.optAlternate);
-    click("skinModern");
-    EXPECT_TRUE(game.optSkinModern);
-    click("thinkingSlow");
-    EXPECT_FALSE(game.optSlowThinking) << "locked at level 1";
-    click("level2");
-    click("thinkingSlow");
-    EXPECT_TRUE(game.optSlowThinking);
-    click("level3");
-    click("netAggressive");
-    EXPECT_FALSE(game.optNetNormal);
+
+    makeShown();
+    for (const OptionControl& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = child<QWidget>(row.name);
+        for (QWidget* w = control; w != dialog.get(); w = w->parentWidget()) w->setEnabled(true);
+        std::vector<int> before;
+        for (const OptionControl& r : rows) before.push_back(r.option.get(game));
+        const int value = otherValue(row);
+        switch (row.kind) {
+            case ControlKind::Box:
+            case ControlKind::Choice:
+                click(row.name);
+                break;
+            case ControlKind::Slider:
+                qobject_cast<QSlider*>(control)->setValue(value);
+                break;
+            case ControlKind::Number: {
+                auto* points = qobject_cast<QSpinBox*>(control);
+                points->selectAll();
+                QTest::keyClicks(points, QString::number(value));
+                QTest::keyClick(points, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_EQ(row.option.get(game), value);
+        EXPECT_EQ(shown(row), value);
+        for (std::size_t i = 0; i < rows.count; ++i) {
+            if (sameOption(rows.first[i], row)) continue;
+            EXPECT_EQ(rows.first[i].option.get(game), before[i]) << "also changed: " << rows.first[i].name;
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
