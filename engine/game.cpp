@@ -42,6 +42,26 @@ bool Game::mesaj(uint8_t kind, const std::string& line1, const std::string& line
     return mesaj(m);
 }
 
+void Game::clockTick()
+{
+    ++clockTicks;
+}
+
+void Game::menuSlideTick()
+{
+    ++slideTicks;
+}
+
+void Game::clockStarts()
+{
+    slideTicks = 0;
+}
+
+void Game::secondaryWindowChanged(bool open)
+{
+    secondaryWindowOpen = open;
+}
+
 void Game::sound(Sound s)
 {
     if (optSound) view_.playSound(s);

@@ -91,6 +91,10 @@ public:
     // useDie left it (after the board has been redrawn); none when there are none.
     void showTurnDice();
     bool diceLeft() const;
+    // A typed character or a manual dice button. While a roll waits for dice
+    // typed by hand, '1'..'6' is the next die (shown at once); anything else,
+    // and any key when no roll waits, is ignored.
+    void diceKeyTyped(char key);
     // A roll counted in the side's statistics (doubles, average, turns, pip history).
     void countRoll(Side side);
 
@@ -208,6 +212,14 @@ public:
     // the networks are complete, the level is another or it was said before.
     void warnWeakComputer();
 
+    // --- What the windows feed in ---
+    void clockTick();      // the 107 ms clock ticked (its count feeds the dice)
+    void menuSlideTick();  // the menu moved one step of its slide (the count feeds the dice)
+    void clockStarts();    // the board's clock starts: the slide steps counted so far are dropped
+    // A statistics, help or settings window opened over the board (the board
+    // is disabled meanwhile) or closed again: the menu gate's "a window is open".
+    void secondaryWindowChanged(bool open);
+
     // --- Messages and sounds ---
     // mesaj: shows a message panel through the view and returns the answer
     // (true = YES). Holds busy meanwhile and plays the question sound.
@@ -258,6 +270,8 @@ private:
     // network game the turn passes to Black as White's moves are sent, and
     // White's played dice stay on the board until the peer's roll arrives.
     std::optional<Side> diceShownFor_;
+    // The side whose roll waits for dice typed by hand (localRoll), if any.
+    std::optional<Side> typingDiceFor_;
     bool computerWeak_ = false;
     bool weakComputerTold_ = false;
 };

@@ -167,13 +167,15 @@ struct GameStatistics {
     uint16_t pipHistoryBlack[661] = {};
 };
 
-// What the windows feed in: clock ticks (which also feed the dice), keys,
-// prompt answers and whether a secondary window is open. Owned by ui/.
-struct UiState {
-    char diceKey = 0;           // last dice key or button ('1'..'6'); 0 = consumed
-    uint8_t clockTicks = 0;     // advanced by the 107 ms clock timer
-    uint8_t slideTicks = 0;     // advanced by the 15 ms menu-slide timer
-    uint8_t promptAnswer = 1;   // 1 YES, 2 NO
+// What the windows feed in: the clock's and the menu slide's ticks (which
+// also feed the dice), the last prompt's answer and whether a secondary
+// window is open. The windows do not write these: they tell Game
+// (clockTick, menuSlideTick, clockStarts, secondaryWindowChanged), and
+// Game::mesaj keeps the answer the view returned.
+struct InputState {
+    uint8_t clockTicks = 0;            // advanced by the 107 ms clock timer
+    uint8_t slideTicks = 0;            // advanced by the 15 ms menu-slide timer
+    uint8_t promptAnswer = 1;          // 1 YES, 2 NO
     bool secondaryWindowOpen = false;  // statistics, help or settings window open
 };
 
@@ -227,7 +229,7 @@ private:
     bool released_ = false;
 };
 
-struct GameState : Settings, TurnState, MatchState, GameStatistics, UiState, NetState {
+struct GameState : Settings, TurnState, MatchState, GameStatistics, InputState, NetState {
     BusyFlag busy;
 
     // A network game in progress ends without a result (a lost connection or
