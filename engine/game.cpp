@@ -16,6 +16,16 @@ void Game::seedGenerators()
     ranmar_.init(ij, kl);
 }
 
+void Game::setSettings(const Settings& settings)
+{
+    static_cast<Settings&>(*this) = settings;
+}
+
+void Game::setOptions(const Options& options)
+{
+    static_cast<Options&>(*this) = options;
+}
+
 bool Game::peerConnected() const
 {
     return peer_ != nullptr && peer_->connected();

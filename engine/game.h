@@ -55,6 +55,13 @@ public:
     // alternating game, then the RANMAR seeds.
     void seedGenerators();
 
+    // --- Settings ---
+    // The settings read at start-up (options, score counters, folders).
+    void setSettings(const Settings& settings);
+    // New options at once: a control of the settings dialog, its name and
+    // call fields before a settings write.
+    void setOptions(const Options& options);
+
     // --- Kinds of game ---
     bool againstComputer() const { return !optHumanOpponent; }
     bool localTwoPersons() const { return optHumanOpponent && optLocal; }

@@ -31,7 +31,7 @@ struct SecondaryWindows {
     std::function<bool()> networkExitSteps;
     std::function<void()> closeConnections;
     std::function<void()> farewell;
-    // saveopt with the settings dialog's name and address fields.
+    // saveopt after the settings dialog's name and address fields.
     std::function<void()> saveSettings;
     // EXIT and the session's end: the match record so far goes to the records folder.
     std::function<void()> keepMatchRecord;

@@ -451,7 +451,9 @@ void SettingsDialog::connectControls()
 
 void SettingsDialog::setOption(const OptionControl& row, int value)
 {
-    row.option.set(game_, value);
+    Options options = game_;
+    row.option.set(options, value);
+    game_.setOptions(options);
     switch (row.follows) {
         case Follows::Nothing:
             break;
@@ -574,13 +576,23 @@ void SettingsDialog::closeDialog()
         mainWindow_->setFocus();
     }
     if (applyDisplay_) applyDisplay_(game_.optSkinModern != skinAtShowing_);
-    if (saveSettings_)
+    if (saveSettings_) {
         saveSettings_();
-    else
-        saveopt(game_, nameFieldText(), addressFieldText());
+    } else {
+        applyFieldTexts();
+        saveopt(game_);
+    }
     closing_ = false;
     // Level 3 chosen without its networks: said once, on the board.
     if (game_.optLevel == 3 && levelAtShowing_ != 3) game_.warnWeakComputer();
+}
+
+void SettingsDialog::applyFieldTexts()
+{
+    Options options = game_;
+    options.playerName = nameFieldText();
+    options.peerAddress = addressFieldText();
+    game_.setOptions(options);
 }
 
 std::string SettingsDialog::nameFieldText() const
@@ -606,8 +618,7 @@ void SettingsDialog::setCallerAddress(const std::string& address)
 
 void SettingsDialog::connectionUp()
 {
-    // The connection has set these rules already; the controls follow them.
-    game_.useNetworkRules();
+    // The connection has set the network game's rules already; the controls follow them.
     setControlsFromState();
     opponentGroup_->setEnabled(false);
     placeGroup_->setEnabled(false);

@@ -49,8 +49,8 @@ public:
     // vizibile: applies the display options to the board after CLOSE; the
     // argument says whether the skin differs from the one at showing.
     void setApplyDisplay(std::function<void(bool skinChanged)> apply) { applyDisplay_ = std::move(apply); }
-    // The program's settings writer (saveopt with the fields, and the
-    // player told when it fails); without one, CLOSE calls saveopt itself.
+    // The program's settings writer (the fields, saveopt, and the player
+    // told when it fails); without one, CLOSE writes with saveopt itself.
     void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
 
     // The closing steps of CLOSE and of a close request: hide, enable the
@@ -59,9 +59,12 @@ public:
     void closeDialog();
 
     // The texts of the name and call fields, as the settings file stores them
-    // (single-byte characters). saveopt takes them from here.
+    // (single-byte characters).
     std::string nameFieldText() const;
     std::string addressFieldText() const;
+    // The two fields become the options playerName and peerAddress: done
+    // before every settings write, so that saveopt writes what they say.
+    void applyFieldTexts();
 
     // ConnectionObserver
     void setStatus(const std::string& text) override;

@@ -329,6 +329,8 @@ TEST_F(SettingsDialogTest, ConnectionLocksNetworkGameOptionsAndKeepsThemAfterwar
     makeShown();
     ASSERT_EQ(connection.observer, dialog.get());
 
+    // As the connection does: the network game's rules, then the dialog is told.
+    game.useNetworkRules();
     connection.observer->connectionUp();
     EXPECT_FALSE(game.optMatch);
     EXPECT_TRUE(game.optCube);
@@ -485,8 +487,7 @@ TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_TRUE(applied[0]) << "the skin changed while the dialog was open";
 
-    GameState stored;
-    loadSettings(stored, game.programDir);
+    Settings stored = loadSettings(game.programDir);
     EXPECT_EQ(stored.playerName, "Ana");
     EXPECT_EQ(stored.peerAddress, "10.0.0.7");
     EXPECT_EQ(stored.slideStep, 4);
@@ -502,7 +503,7 @@ TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_FALSE(applied[1]);
-    loadSettings(stored, game.programDir);
+    stored = loadSettings(game.programDir);
     EXPECT_EQ(stored.playerName, "Bo");
 }
 
@@ -715,6 +716,7 @@ TEST_F(SettingsDialogTest, DISABLED_Pictures)
     dialog->closeDialog();
     game.gameActive = false;
     dialog->show();
+    game.useNetworkRules();
     connection.observer->connectionUp();
     connection.observer->setCallerAddress("10.0.0.9");
     connection.observer->setStatus("Connected!");
