@@ -172,9 +172,12 @@ public:
     void announceBeginner(Side first);
     // A network game starts: a new board, the game clock, first to move.
     void startNetworkGame(Side first);
-    // LOAD after init and the saved snapshot: the BACK restore with the game
-    // held inactive (no game may end on the way), then the game is on.
-    void restoreLoadedTurnStart();
+    // LOAD of a saved game: the board emptied, the saved turn start taken as
+    // the snapshot (with the present display side and checker colours, which
+    // a file does not carry), the side to move and the cube option; then the
+    // BACK restore with the game held inactive (no game may end on the way),
+    // and the game is on. finishLoad follows once the settings are written.
+    void loadTurnStart(const TurnSnapshot& start, Side toMove, bool cube);
 
     // --- Cube (cube.cpp) ---
     void afiscub();  // shows the cube

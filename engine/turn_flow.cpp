@@ -223,8 +223,14 @@ void Game::startNetworkGame(Side first)
     reportGameStart(false);
 }
 
-void Game::restoreLoadedTurnStart()
+void Game::loadTurnStart(const TurnSnapshot& start, Side toMove, bool cube)
 {
+    init();
+    snap = start;
+    snap.snapHomeRight = homeRight;
+    snap.snapColourSet = colourSet;
+    turn = toMove;
+    optCube = cube;
     gameActive = false;
     refacfast();
     gameActive = true;
