@@ -7,8 +7,9 @@
 // rolls, animates or lets the computer play holds `busy` (through a BusyHold,
 // its only writer) while it runs; the press handlers return at once while
 // `busy` (or the network hourglass) is on. Layers above change the state
-// through these operations; they write outright only the parts they own
-// (see game_state.h) and the options the settings dialog sets.
+// only through these operations: presses, keys and ticks of the windows,
+// new options and settings, a loaded turn start, the connection's changes
+// and the peer's play (see game_state.h for each part).
 // Invariants: for each side, checkers on points + bar + borne off = 15; the
 // view has been told every change of the checkers on points and bars.
 #pragma once
@@ -178,6 +179,20 @@ public:
     // BACK restore with the game held inactive (no game may end on the way),
     // and the game is on. finishLoad follows once the settings are written.
     void loadTurnStart(const TurnSnapshot& start, Side toMove, bool cube);
+
+    // --- What the network connection feeds in (turn_flow.cpp) ---
+    // A connection to the peer is up: the network game's rules apply.
+    void networkUp();
+    // The connection is gone, or closed at EXIT.
+    void networkDown();
+    // A network command awaits its response (presses are ignored meanwhile), or no longer.
+    void awaitResponse(bool waiting);
+    // The network game waits for the peer's dice and moves, or this side may
+    // roll and move.
+    void awaitPeer(bool waiting);
+    // A network game in progress ends without a result (a lost connection or
+    // a failed exchange); nothing is awaited from the peer any more.
+    void endNetworkGameUnscored();
 
     // --- Cube (cube.cpp) ---
     void afiscub();  // shows the cube

@@ -262,6 +262,33 @@ void Game::warnWeakComputer()
     mesaj(KindWarning, "Computer's networks missing:", "level 3 will play weakly!", false);
 }
 
+void Game::networkUp()
+{
+    netConnected = true;
+    useNetworkRules();
+}
+
+void Game::networkDown()
+{
+    netConnected = false;
+}
+
+void Game::awaitResponse(bool waiting)
+{
+    hourglass = waiting;
+}
+
+void Game::awaitPeer(bool waiting)
+{
+    netWaiting = waiting;
+}
+
+void Game::endNetworkGameUnscored()
+{
+    gameActive = false;
+    netWaiting = false;
+}
+
 void Game::eroare()
 {
     if (peer_ != nullptr) {
