@@ -1,8 +1,9 @@
 // SettingsDialog: the one window where the player changes the options, resets
 // the scores and makes or ends a network connection. Created once after the
 // settings file has been read, it lives until the program ends and is only
-// shown (TUNE) and hidden (CLOSE). Every control writes its option into the
-// game state the moment it is used; the settings file is written at CLOSE.
+// shown (TUNE) and hidden (CLOSE). Every control gives the game its new
+// options (Game::setOptions) the moment it is used; the settings file is
+// written at CLOSE.
 // The option controls are built, shown and read from one table
 // (ui/settings_controls.h). The network connection is driven from here but
 // owned elsewhere.
