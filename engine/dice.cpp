@@ -139,27 +139,34 @@ void Game::localRoll(Side side)
             zar1415eu();
         else
             zar1415tu();
-        diceKey = 0;
-        while (dieA == 0 || dieB == 0) {
-            view_.delay(10);
-            if (diceKey >= '1' && diceKey <= '6') {
-                uint8_t v = static_cast<uint8_t>(diceKey - '0');
-                if (dieA == 0)
-                    dieA = v;
-                else
-                    dieB = v;
-                if (side == White)
-                    zard();
-                else
-                    zars();
-            }
-            diceKey = 0;
-        }
+        // The keys arrive through diceKeyTyped while the wait lets events
+        // run; the wait ends with the second die, or with an exception out
+        // of the view (a test's clock running out).
+        typingDiceFor_ = side;
+        struct TypingEnds {
+            std::optional<Side>& side;
+            ~TypingEnds() { side.reset(); }
+        } typingEnds{typingDiceFor_};
+        while (dieA == 0 || dieB == 0) view_.delay(10);
         zar4();
         saveTurnSnapshot();
         noteTurnStart();
     }
     countRoll(side);
+}
+
+void Game::diceKeyTyped(char key)
+{
+    if (!typingDiceFor_ || key < '1' || key > '6' || (dieA != 0 && dieB != 0)) return;
+    const uint8_t v = static_cast<uint8_t>(key - '0');
+    if (dieA == 0)
+        dieA = v;
+    else
+        dieB = v;
+    if (*typingDiceFor_ == White)
+        zard();
+    else
+        zars();
 }
 
 void Game::afiszareu()

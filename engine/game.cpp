@@ -16,6 +16,16 @@ void Game::seedGenerators()
     ranmar_.init(ij, kl);
 }
 
+void Game::setSettings(const Settings& settings)
+{
+    static_cast<Settings&>(*this) = settings;
+}
+
+void Game::setOptions(const Options& options)
+{
+    static_cast<Options&>(*this) = options;
+}
+
 bool Game::peerConnected() const
 {
     return peer_ != nullptr && peer_->connected();
@@ -40,6 +50,26 @@ bool Game::mesaj(uint8_t kind, const std::string& line1, const std::string& line
     m.line2 = line2;
     m.ask = ask;
     return mesaj(m);
+}
+
+void Game::clockTick()
+{
+    ++clockTicks;
+}
+
+void Game::menuSlideTick()
+{
+    ++slideTicks;
+}
+
+void Game::clockStarts()
+{
+    slideTicks = 0;
+}
+
+void Game::secondaryWindowChanged(bool open)
+{
+    secondaryWindowOpen = open;
 }
 
 void Game::sound(Sound s)

@@ -7,8 +7,9 @@
 // rolls, animates or lets the computer play holds `busy` (through a BusyHold,
 // its only writer) while it runs; the press handlers return at once while
 // `busy` (or the network hourglass) is on. Layers above change the state
-// through these operations; they write outright only the parts they own
-// (see game_state.h) and the options the settings dialog sets.
+// only through these operations: presses, keys and ticks of the windows,
+// new options and settings, a loaded turn start, the connection's changes
+// and the peer's play (see game_state.h for each part).
 // Invariants: for each side, checkers on points + bar + borne off = 15; the
 // view has been told every change of the checkers on points and bars.
 #pragma once
@@ -55,6 +56,13 @@ public:
     // alternating game, then the RANMAR seeds.
     void seedGenerators();
 
+    // --- Settings ---
+    // The settings read at start-up (options, score counters, folders).
+    void setSettings(const Settings& settings);
+    // New options at once: a control of the settings dialog, its name and
+    // call fields before a settings write.
+    void setOptions(const Options& options);
+
     // --- Kinds of game ---
     bool againstComputer() const { return !optHumanOpponent; }
     bool localTwoPersons() const { return optHumanOpponent && optLocal; }
@@ -91,6 +99,10 @@ public:
     // useDie left it (after the board has been redrawn); none when there are none.
     void showTurnDice();
     bool diceLeft() const;
+    // A typed character or a manual dice button. While a roll waits for dice
+    // typed by hand, '1'..'6' is the next die (shown at once); anything else,
+    // and any key when no roll waits, is ignored.
+    void diceKeyTyped(char key);
     // A roll counted in the side's statistics (doubles, average, turns, pip history).
     void countRoll(Side side);
 
@@ -161,9 +173,26 @@ public:
     void announceBeginner(Side first);
     // A network game starts: a new board, the game clock, first to move.
     void startNetworkGame(Side first);
-    // LOAD after init and the saved snapshot: the BACK restore with the game
-    // held inactive (no game may end on the way), then the game is on.
-    void restoreLoadedTurnStart();
+    // LOAD of a saved game: the board emptied, the saved turn start taken as
+    // the snapshot (with the present display side and checker colours, which
+    // a file does not carry), the side to move and the cube option; then the
+    // BACK restore with the game held inactive (no game may end on the way),
+    // and the game is on. finishLoad follows once the settings are written.
+    void loadTurnStart(const TurnSnapshot& start, Side toMove, bool cube);
+
+    // --- What the network connection feeds in (turn_flow.cpp) ---
+    // A connection to the peer is up: the network game's rules apply.
+    void networkUp();
+    // The connection is gone, or closed at EXIT.
+    void networkDown();
+    // A network command awaits its response (presses are ignored meanwhile), or no longer.
+    void awaitResponse(bool waiting);
+    // The network game waits for the peer's dice and moves, or this side may
+    // roll and move.
+    void awaitPeer(bool waiting);
+    // A network game in progress ends without a result (a lost connection or
+    // a failed exchange); nothing is awaited from the peer any more.
+    void endNetworkGameUnscored();
 
     // --- Cube (cube.cpp) ---
     void afiscub();  // shows the cube
@@ -207,6 +236,14 @@ public:
     // CLOSE) or a game at level 3 against the computer starts. Nothing when
     // the networks are complete, the level is another or it was said before.
     void warnWeakComputer();
+
+    // --- What the windows feed in ---
+    void clockTick();      // the 107 ms clock ticked (its count feeds the dice)
+    void menuSlideTick();  // the menu moved one step of its slide (the count feeds the dice)
+    void clockStarts();    // the board's clock starts: the slide steps counted so far are dropped
+    // A statistics, help or settings window opened over the board (the board
+    // is disabled meanwhile) or closed again: the menu gate's "a window is open".
+    void secondaryWindowChanged(bool open);
 
     // --- Messages and sounds ---
     // mesaj: shows a message panel through the view and returns the answer
@@ -258,6 +295,8 @@ private:
     // network game the turn passes to Black as White's moves are sent, and
     // White's played dice stay on the board until the peer's roll arrives.
     std::optional<Side> diceShownFor_;
+    // The side whose roll waits for dice typed by hand (localRoll), if any.
+    std::optional<Side> typingDiceFor_;
     bool computerWeak_ = false;
     bool weakComputerTold_ = false;
 };

@@ -3,8 +3,9 @@
 // field keeps its plain name (game.optCube, game.pos, game.busy) while a
 // function that needs one part takes only that part: the settings file takes
 // Settings, the statistics window GameStatistics, and so on. Layers above
-// engine/ read any part but change state through Game's operations; the parts
-// they own outright are said below. One Game object (which derives from
+// engine/ read any part (they hold a const GameState& or a Game) and change
+// the program's state only through Game's operations, each part's below; a
+// BusyHold is the one writer of `busy`. One Game object (which derives from
 // GameState) exists in the program; every test makes its own.
 #pragma once
 
@@ -50,8 +51,9 @@ struct MoveRecordEntry {
 };
 
 // The options, kept in the settings file; the initial values are the ones a
-// missing file gives. Written by the settings dialog and the menu (SIDE,
-// COLOR); a connection forces the network game's rules (useNetworkRules).
+// missing file gives. Changed through Game by the settings dialog
+// (setOptions), the start-up (setSettings), the menu (SIDE, COLOR), a
+// connection (networkUp: the network game's rules) and LOAD (the cube).
 struct Options {
     uint16_t slideStep = 10;
     uint8_t colourSet = 1;
@@ -98,7 +100,8 @@ struct Options {
 };
 
 // The score counters, kept in the settings file. Written by the end of a game
-// (terminare) and the settings dialog's reset buttons.
+// (terminare), the settings dialog's reset buttons (resetGameScores,
+// resetMatchScores) and the start-up (setSettings).
 struct Scores {
     uint16_t matchScoreWhite = 0, matchScoreBlack = 0;
     uint16_t matchesWonWhite = 0, matchesWonBlack = 0;
@@ -109,7 +112,8 @@ struct Scores {
 // What the settings file holds, and where it lives.
 struct Settings : Options, Scores {
     // The program's folder with a trailing separator (weights, help pages, the
-    // saved-game dialogs' first folder); set once at start-up by loadSettings.
+    // saved-game dialogs' first folder); set once at start-up (setSettings,
+    // with what loadSettings read).
     std::string programDir;
     // The folder of the user's own files (settings, chat log, history file),
     // with a trailing separator; empty means programDir. Start-up sets it to a
@@ -167,17 +171,21 @@ struct GameStatistics {
     uint16_t pipHistoryBlack[661] = {};
 };
 
-// What the windows feed in: clock ticks (which also feed the dice), keys,
-// prompt answers and whether a secondary window is open. Owned by ui/.
-struct UiState {
-    char diceKey = 0;           // last dice key or button ('1'..'6'); 0 = consumed
-    uint8_t clockTicks = 0;     // advanced by the 107 ms clock timer
-    uint8_t slideTicks = 0;     // advanced by the 15 ms menu-slide timer
-    uint8_t promptAnswer = 1;   // 1 YES, 2 NO
+// What the windows feed in: the clock's and the menu slide's ticks (which
+// also feed the dice), the last prompt's answer and whether a secondary
+// window is open. The windows do not write these: they tell Game
+// (clockTick, menuSlideTick, clockStarts, secondaryWindowChanged), and
+// Game::mesaj keeps the answer the view returned.
+struct InputState {
+    uint8_t clockTicks = 0;            // advanced by the 107 ms clock timer
+    uint8_t slideTicks = 0;            // advanced by the 15 ms menu-slide timer
+    uint8_t promptAnswer = 1;          // 1 YES, 2 NO
     bool secondaryWindowOpen = false;  // statistics, help or settings window open
 };
 
-// The network's flags. Owned by net/.
+// The network's flags, read by the press handlers and the turn flow. The
+// network layer does not write them: it tells Game (networkUp, networkDown,
+// awaitResponse, awaitPeer, endNetworkGameUnscored).
 struct NetState {
     bool netWaiting = false;    // waiting for the peer's moves
     bool netConnected = false;  // a connection is up
@@ -227,16 +235,8 @@ private:
     bool released_ = false;
 };
 
-struct GameState : Settings, TurnState, MatchState, GameStatistics, UiState, NetState {
+struct GameState : Settings, TurnState, MatchState, GameStatistics, InputState, NetState {
     BusyFlag busy;
-
-    // A network game in progress ends without a result (a lost connection or
-    // a failed exchange); nothing is awaited from the peer any more.
-    void endNetworkGameUnscored()
-    {
-        gameActive = false;
-        netWaiting = false;
-    }
 };
 
 }  // namespace kv2

@@ -223,8 +223,14 @@ void Game::startNetworkGame(Side first)
     reportGameStart(false);
 }
 
-void Game::restoreLoadedTurnStart()
+void Game::loadTurnStart(const TurnSnapshot& start, Side toMove, bool cube)
 {
+    init();
+    snap = start;
+    snap.snapHomeRight = homeRight;
+    snap.snapColourSet = colourSet;
+    turn = toMove;
+    optCube = cube;
     gameActive = false;
     refacfast();
     gameActive = true;
@@ -254,6 +260,33 @@ void Game::warnWeakComputer()
     if (!computerWeak_ || weakComputerTold_ || optLevel != 3 || !againstComputer()) return;
     weakComputerTold_ = true;
     mesaj(KindWarning, "Computer's networks missing:", "level 3 will play weakly!", false);
+}
+
+void Game::networkUp()
+{
+    netConnected = true;
+    useNetworkRules();
+}
+
+void Game::networkDown()
+{
+    netConnected = false;
+}
+
+void Game::awaitResponse(bool waiting)
+{
+    hourglass = waiting;
+}
+
+void Game::awaitPeer(bool waiting)
+{
+    netWaiting = waiting;
+}
+
+void Game::endNetworkGameUnscored()
+{
+    gameActive = false;
+    netWaiting = false;
 }
 
 void Game::eroare()

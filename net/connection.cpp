@@ -48,7 +48,7 @@ bool addressParts(const std::string& text, int parts[4])
 
 }  // namespace
 
-Connection::Connection(GameState& game, GameView& view, quint16 port, NetTiming timing,
+Connection::Connection(Game& game, GameView& view, quint16 port, NetTiming timing,
                        const QHostAddress& listenAddress, QObject* parent)
     : QObject(parent),
       game_(game),
@@ -164,7 +164,7 @@ void Connection::closeAll()
     dropCaller();
     if (server_->isListening()) server_->close();
     dropAccepted();
-    game_.netConnected = false;
+    game_.networkDown();
     netIsHost_ = false;
 }
 
@@ -316,11 +316,10 @@ void Connection::dropCaller()
 
 void Connection::enterConnected()
 {
-    game_.netConnected = true;
+    game_.networkUp();  // with the network game's rules
     setStatus("Connected!");
     pendingCommands_.clear();
     pendingResponse_.reset();
-    game_.useNetworkRules();
     if (observer_) observer_->connectionUp();
     emit connectedChanged(true);
 }
@@ -329,7 +328,7 @@ void Connection::enterDisconnected(bool wasConnected)
 {
     // A line the peer sent just before it hung up is still shown and logged.
     if (wasConnected) endChat();
-    game_.netConnected = false;
+    game_.networkDown();
     setStatus("Disconnected!");
     if (observer_) observer_->connectionDown();
     // After a connection the opponent and place options are unchanged, so
@@ -486,7 +485,7 @@ std::string Connection::ownName() const
 void Connection::setHourglass(bool on)
 {
     // The pointer itself is the user interface's business (it listens to the signal).
-    game_.hourglass = on;
+    game_.awaitResponse(on);
     emit hourglassChanged(on);
 }
 

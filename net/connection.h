@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "engine/game.h"
 #include "engine/game_view.h"
 #include "net/chat_log.h"
-#include "net/frame.h"
 #include "net/connection_control.h"
+#include "net/frame.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -69,7 +69,7 @@ public:
 
     // `port` and `listenAddress` are fixed for the program (6317, all
     // interfaces); tests give 0 (a free port) and 127.0.0.1.
-    Connection(GameState& game, GameView& view, quint16 port = DefaultPort, NetTiming timing = NetTiming(),
+    Connection(Game& game, GameView& view, quint16 port = DefaultPort, NetTiming timing = NetTiming(),
                const QHostAddress& listenAddress = QHostAddress::Any, QObject* parent = nullptr);
     ~Connection() override;
 
@@ -187,7 +187,7 @@ private:
     void dropAccepted();
     void dropCaller();
 
-    GameState& game_;
+    Game& game_;
     GameView& view_;
     quint16 port_;
     NetTiming timing_;

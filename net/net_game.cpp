@@ -183,11 +183,11 @@ void NetGame::netgameclient()
     ++gameSerial_;
     resetTurnTracking();
     if (first == White) {
-        game_.netWaiting = false;
+        game_.awaitPeer(false);
         game_.afiszareucon();
         if (sendDice(game_.dieA, game_.dieB) != PeerAnswer::Ok) eroare();
     } else {
-        game_.netWaiting = true;
+        game_.awaitPeer(true);
     }
 }
 
@@ -221,7 +221,7 @@ void NetGame::hostFirstRoll(unsigned serial)
         QTimer::singleShot(RetryMs, &connection_, [this, serial] { hostFirstRoll(serial); });
         return;
     }
-    game_.netWaiting = false;
+    game_.awaitPeer(false);
     game_.afiszareucon();
     if (sendDice(game_.dieA, game_.dieB) != PeerAnswer::Ok) eroare();
 }
@@ -263,7 +263,7 @@ void NetGame::processCommand(const Frame& command)
             // first roll, which goes out after a pause. Scheduling it instead of
             // waiting here keeps the processor short, and the flag keeps a press
             // of the player from passing a turn that has not been rolled yet.
-            game_.netWaiting = true;
+            game_.awaitPeer(true);
             if (game_.turn == White) {
                 const unsigned serial = gameSerial_;
                 QTimer::singleShot(hostRollPauseMs_, &connection_, [this, serial] { hostFirstRoll(serial); });
@@ -345,7 +345,7 @@ void NetGame::receiveMove(const Frame& command)
 
     if (!game_.netConnected) return;  // lost during the replay: the game already ended
     connection_.transmitraspuns(RespOk);
-    game_.netWaiting = false;
+    game_.awaitPeer(false);
 }
 
 void NetGame::receiveDouble()
@@ -388,7 +388,7 @@ bool NetGame::exitSteps()
             }
             // The local player loses; nothing is sent, the peer sees the line close.
             game_.winGame(Black, false);
-            game_.netWaiting = false;
+            game_.awaitPeer(false);
         } else if (!game_.resignGame()) {
             return false;
         }

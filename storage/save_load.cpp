@@ -14,9 +14,7 @@ bool loadgame(Game& game, const std::string& path)
     // Everything is checked before the board is touched.
     const std::optional<SavedGame> saved = readSavedGame(path);
     if (!saved) return false;
-    game.init();
-    applySavedGame(*saved, game);
-    game.restoreLoadedTurnStart();
+    game.loadTurnStart(turnStartOf(*saved), saved->turn == White ? White : Black, saved->optCube != 0);
     return true;
 }
 

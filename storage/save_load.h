@@ -16,10 +16,11 @@ namespace kv2 {
 bool savegame(const Game& game, const std::string& path, int* error = nullptr);
 
 // loadgame: reads path. A file that is not a saved game (missing, wrong size,
-// or not a legal turn start) returns false and changes nothing. Otherwise the
-// board is emptied, the saved turn start is restored through the BACK
-// restore (cube, dice, trays, bar, points), turn and optCube are taken from
-// the file and the game is active. Returns true when the game was loaded.
+// or not a legal turn start) returns false and changes nothing. Otherwise
+// the game loads it (Game::loadTurnStart): the board is emptied, the saved
+// turn start is restored through the BACK restore (cube, dice, trays, bar,
+// points), turn and optCube are taken from the file and the game is active.
+// Returns true when the game was loaded.
 bool loadgame(Game& game, const std::string& path);
 
 }  // namespace kv2

@@ -54,25 +54,22 @@ SavedGame savedGameOf(const GameState& s)
     return g;
 }
 
-void applySavedGame(const SavedGame& g, GameState& s)
+TurnSnapshot turnStartOf(const SavedGame& g)
 {
-    TurnSnapshot& snap = s.snap;
+    TurnSnapshot snap;
     for (int p = 1; p <= 24; ++p) {
         snap.snapCount[p] = g.count[p];
         snap.snapOwner[p] = g.owner[p];
     }
     snap.snapDieA = g.dieA;
     snap.snapDieB = g.dieB;
-    s.turn = g.turn == White ? White : Black;
     snap.snapOffWhite = g.offWhite;
     snap.snapOffBlack = g.offBlack;
     snap.snapBarWhite = g.barWhite;
     snap.snapBarBlack = g.barBlack;
     snap.snapCubeValue = g.cubeValue;
     snap.snapCubeOwner = g.cubeOwner == White ? White : Black;
-    snap.snapHomeRight = s.homeRight;
-    snap.snapColourSet = s.colourSet;
-    s.optCube = g.optCube != 0;
+    return snap;
 }
 
 std::array<uint8_t, kSavedGameSize> encodeSavedGame(const SavedGame& g)

@@ -42,10 +42,10 @@ struct SavedGame {
 // What a save stores: the turn-start snapshot, the live turn and optCube.
 SavedGame savedGameOf(const GameState& s);
 
-// Puts a saved game back into the state: the snapshot (its homeRight and
-// colourSet are the current ones, which a file does not carry), turn and
-// optCube. The board itself is rebuilt from the snapshot by the caller.
-void applySavedGame(const SavedGame& g, GameState& s);
+// The saved turn start as a snapshot, for Game::loadTurnStart. A file
+// carries no display side or checker colours: those two stay at their
+// defaults here, and the game puts its present ones in.
+TurnSnapshot turnStartOf(const SavedGame& g);
 
 std::array<uint8_t, kSavedGameSize> encodeSavedGame(const SavedGame& g);
 

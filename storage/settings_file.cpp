@@ -189,26 +189,22 @@ void decodeSettings(const uint8_t* data, std::size_t size, Settings& s)
     eachSetting([&](auto member, Range range) { r.get(s.*member, defaults().*member, range); });
 }
 
-void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir)
+Settings loadSettings(const std::string& programDir, const std::string& userDir)
 {
+    Settings s;
     s.programDir = withTrailingSeparator(programDir);
     s.userDir = withTrailingSeparator(userDir);
     const auto bytes = readRegularFile(s.userFilesDir() + kSettingsFileName, kMaxSettingsSize);
-    if (!bytes) {
-        applySettingsDefaults(s);
-        return;
-    }
+    if (!bytes) return s;
     decodeSettings(bytes->data(), bytes->size(), s);
     // A second file alone, without kv2.ini, means nothing: it only extends kv2.ini.
     if (const auto more = readRegularFile(s.userFilesDir() + kMoreSettingsFileName, kMaxMoreSettingsSize))
         decodeMoreSettings(std::string(more->begin(), more->end()), s);
+    return s;
 }
 
-bool saveopt(Settings& s, const std::optional<std::string>& nameField,
-             const std::optional<std::string>& addressField, int* error)
+bool saveopt(const Settings& s, int* error)
 {
-    if (nameField) s.playerName = *nameField;
-    if (addressField) s.peerAddress = *addressField;
     const std::vector<uint8_t> settings = encodeSettings(s);
     if (!replaceFileContents(s.userFilesDir() + kSettingsFileName, settings.data(), settings.size(), error))
         return false;

@@ -48,21 +48,20 @@ std::vector<uint8_t> encodeSettings(const Settings& s);
 // at offset 33; the second copy wins when it is there.
 void decodeSettings(const uint8_t* data, std::size_t size, Settings& s);
 
-// loadSettings: sets programDir and userDir (a trailing separator is added
-// when missing; an empty userDir means the program's folder) and fills every
-// setting from "kv2.ini" in the user's folder, or from the defaults when that
-// file does not exist, then applies the second file (more_settings.h) when
-// both are there. Nothing is reported.
-void loadSettings(Settings& s, const std::string& programDir, const std::string& userDir = {});
+// loadSettings: the settings with programDir and userDir (a trailing
+// separator is added when missing; an empty userDir means the program's
+// folder) and every setting from "kv2.ini" in the user's folder, or the
+// defaults when that file does not exist, with the second file
+// (more_settings.h) applied when both are there. Nothing is reported; the
+// program hands the result to Game::setSettings.
+Settings loadSettings(const std::string& programDir, const std::string& userDir = {});
 
 // saveopt: writes the settings file in the user's folder, and the second
-// file beside it (kv2.ini stores level 4 as 3). playerName and peerAddress
-// are first taken from the settings dialog's two fields when the caller
-// passes them (until the dialog exists, the variables themselves are written).
-// The old file is replaced only by a complete new one. Returns false when
-// either file could not be written (with its errno value in *error when
-// error is given); the program carries on either way.
-bool saveopt(Settings& s, const std::optional<std::string>& nameField = std::nullopt,
-             const std::optional<std::string>& addressField = std::nullopt, int* error = nullptr);
+// file beside it (kv2.ini stores level 4 as 3). The program first gives the
+// game the settings dialog's name and call fields (SettingsDialog::
+// applyFieldTexts). The old file is replaced only by a complete new one.
+// Returns false when either file could not be written (with its errno value
+// in *error when error is given); the program carries on either way.
+bool saveopt(const Settings& s, int* error = nullptr);
 
 }  // namespace kv2

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 #include "engine/file_access.h"
 #include "engine/game.h"
@@ -47,7 +48,7 @@ BoardCommands::BoardCommands(BoardView& view, MenuPanel& menu, const BoardConfig
 void BoardCommands::formKeyPress(QChar key)
 {
     const char16_t k = key.unicode();
-    if (k < 256) state().diceKey = char(k);
+    if (k < 256 && game_) game_->diceKeyTyped(char(k));
     if (k == 27) {
         QCursor::setPos(view_.mapToGlobal(QPoint(24, 40)));
         menu_.showAtCorner();
@@ -78,7 +79,7 @@ void BoardCommands::startClock()
     clockStarted_ = true;
     view_.showDiceKeyButtons(!state().optAutoDice);
     if (windows_.applyClockVisibility) windows_.applyClockVisibility();
-    state().slideTicks = 0;
+    if (game_) game_->clockStarts();
     clockTimer_->start();
 }
 
@@ -116,7 +117,7 @@ void BoardCommands::clockTick()
         view_.update();
         view_.processEvents();
     }
-    ++state().clockTicks;
+    if (game_) game_->clockTick();
     chatIdleTicks = chatIdleTicks >= 64999 ? 0 : uint16_t(chatIdleTicks + 1);
     if (chatIdleTicks % 100 == 99 && state().optAutoHideChat && windows_.hideChatLines) {
         windows_.hideChatLines();
@@ -142,7 +143,9 @@ void BoardCommands::fullRedraw(const std::function<void()>& change)
 
 void BoardCommands::vizibile(bool skinChanged)
 {
-    BusyHold hold(state().busy, BusyHold::Restore);
+    // The redraw keeps input out; without a game there is none to keep out.
+    std::optional<BusyHold> hold;
+    if (game_) hold.emplace(game_->busy, BusyHold::Restore);
     if (skinChanged) {
         fullRedraw([this] {
             view_.update();
@@ -154,7 +157,7 @@ void BoardCommands::vizibile(bool skinChanged)
                 view_.clearDice();
             }
         });
-        hold.renew();  // the engine's operations above clear it at their end
+        if (hold) hold->renew();  // the engine's operations above clear it at their end
     }
     view_.setPointNumbersVisible(state().optBarNumbers);
     if (!state().optBarDots) view_.hideHintDots();

@@ -55,7 +55,7 @@ public:
     uint16_t chatIdleTicks = 0;
 
 private:
-    GameState& state() { return view_.liveState(); }
+    const GameState& state() const { return view_.state(); }
     void clockTick();
     void fullRedraw(const std::function<void()>& change);
     bool commandIgnored(MenuCommand command) const;

@@ -96,13 +96,13 @@ BoardView::BoardView(const Config& config, QWidget* parent)
     sounds_ = new Sounds(config.sounds, this);
     panel_ = new MessagePanel(this);
     connect(panel_, &MessagePanel::yesClicked, this, [this] {
-        state_->promptAnswer = 1;
+        promptAnswer_ = 1;
         promptClosed_ = true;
         panel_->hideCountdown();
         processEvents();
     });
     connect(panel_, &MessagePanel::noClicked, this, [this] {
-        state_->promptAnswer = 2;
+        promptAnswer_ = 2;
         promptClosed_ = true;
         panel_->hideCountdown();
         processEvents();
@@ -135,7 +135,7 @@ BoardView::BoardView(const Config& config, QWidget* parent)
             QStringLiteral("QPushButton { background-color: rgb(0,0,80); color: rgb(82,151,226);"
                            " font-weight: bold; font-size: 10pt; border: 1px solid rgb(30,60,120); }"));
         connect(b, &QPushButton::clicked, this, [this, n] {
-            if (!state_->hourglass) state_->diceKey = char('0' + n);
+            if (game_ && !state_->hourglass) game_->diceKeyTyped(char('0' + n));
         });
         b->setVisible(!state_->optAutoDice);
         diceButtons_[n] = b;
@@ -155,7 +155,7 @@ BoardView::~BoardView() = default;
 void BoardView::setGame(Game* game)
 {
     game_ = game;
-    state_ = game ? static_cast<GameState*>(game) : &ownState_;
+    state_ = game ? static_cast<const GameState*>(game) : &ownState_;
     showDiceKeyButtons(!state_->optAutoDice);
     placeLabels();
 }
@@ -726,7 +726,7 @@ bool BoardView::mesaj(const Message& m)
     panel_->showTexts(m);
     // The default answer is set before the buttons can be pressed: a NO given
     // while the panel is still opening must not be turned into YES.
-    state_->promptAnswer = 1;
+    promptAnswer_ = 1;
     panel_->showButtons(m.ask);
     // An answer or a click that came while the panel was opening stands: the
     // countdown is not brought back for it.
@@ -739,7 +739,7 @@ bool BoardView::mesaj(const Message& m)
         delay(20);
         panel_->yesButton()->repaint();
     } while (!promptClosed_ && panel_->countdownVisible() && panel_->countdown() < m.duration);
-    const bool yes = state_->promptAnswer == 1;
+    const bool yes = promptAnswer_ == 1;
     const bool timedOut = !promptClosed_ && panel_->countdown() >= m.duration;
     promptTimer_->stop();
     panel_->hideAll();

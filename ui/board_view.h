@@ -66,9 +66,8 @@ public:
     // the view, since the game draws through it). Until then the view shows
     // an empty board of default options.
     void setGame(Game* game);
-    const GameState& state() const { return *state_; }
     // The state the view draws: the game's, or its own defaults without a game.
-    GameState& liveState() { return *state_; }
+    const GameState& state() const { return *state_; }
     // The sliding menu the board's hover and presses show and hide.
     void setMenu(MenuPanel* menu) { menu_ = menu; }
 
@@ -196,8 +195,8 @@ private:
     const QImage& boardPicture() const;
     const QImage& skin(Side side) const;
 
-    GameState ownState_;
-    GameState* state_;
+    const GameState ownState_;
+    const GameState* state_;
     Config config_;
     MessagePanel* panel_ = nullptr;
     Sounds* sounds_ = nullptr;
@@ -210,8 +209,9 @@ private:
     bool ghostPass_ = true;
     int hintDots_[25] = {};
     bool pointNumbersVisible_ = false;
-    bool promptClosed_ = false;  // the open message was answered or clicked away
-    bool promptAsks_ = false;    // the open message is a question
+    bool promptClosed_ = false;     // the open message was answered or clicked away
+    bool promptAsks_ = false;       // the open message is a question
+    uint8_t promptAnswer_ = 1;      // the open message's answer so far: 1 YES, 2 NO
     QElapsedTimer promptTimedOut_;  // since the last prompt closed by its countdown
     // Steps the open prompt's countdown. It is the prompt's own, so a prompt
     // closes in time whether or not the board's clock runs yet.

@@ -15,7 +15,9 @@ BoardWindow::BoardWindow(const Config& config, QWidget* parent) : BoardView(conf
     setMenu(menu);
     commands_ = new BoardCommands(*this, *menu, config);
     menu->setCommandHandler([this](MenuCommand c) { runCommand(c); });
-    menu->setSlideTickHook([this] { ++liveState().slideTicks; });
+    menu->setSlideTickHook([this] {
+        if (game_) game_->menuSlideTick();
+    });
     menu->setShownHook([this] {
         if (state().optSound) playSound(Sound::Menu);
     });
@@ -65,7 +67,7 @@ void BoardWindow::changeEvent(QEvent* event)
 {
     // A secondary window disables the board while it is open; that is the
     // menu gate's "a window is open".
-    if (event->type() == QEvent::EnabledChange) liveState().secondaryWindowOpen = !isEnabled();
+    if (event->type() == QEvent::EnabledChange && game_) game_->secondaryWindowChanged(!isEnabled());
     QWidget::changeEvent(event);
 }
 

@@ -38,7 +38,7 @@ void ChatInput::keyReleaseEvent(QKeyEvent* event)
     if (!event->isAutoRepeat()) emit keyReleased(event->key());
 }
 
-ChatLines::ChatLines(BoardWindow& board, GameState& game, Connection& connection)
+ChatLines::ChatLines(BoardWindow& board, const GameState& game, Connection& connection)
     : QObject(&board), board_(board), game_(game), connection_(connection)
 {
     incoming_ = new QLineEdit(&board);

@@ -38,7 +38,7 @@ class ChatLines : public QObject {
     Q_OBJECT
 
 public:
-    ChatLines(BoardWindow& board, GameState& game, Connection& connection);
+    ChatLines(BoardWindow& board, const GameState& game, Connection& connection);
     ~ChatLines() override;
 
     QLineEdit* incoming() const { return incoming_; }
@@ -58,7 +58,7 @@ private:
     void showBoth(int grey);
 
     BoardWindow& board_;
-    GameState& game_;
+    const GameState& game_;
     Connection& connection_;
     QPointer<QLineEdit> incoming_;
     QPointer<ChatInput> input_;

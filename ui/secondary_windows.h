@@ -13,8 +13,8 @@ namespace kv2 {
 struct SecondaryWindows {
     // TUNE, STAT and HELP: show the window in front. The board window has
     // already been disabled and the menu hidden; the window enables the board
-    // again when it closes (the board keeps secondaryWindowOpen in step with
-    // its own enabled state).
+    // again when it closes (the board tells the game, which keeps
+    // secondaryWindowOpen in step with the board's enabled state).
     std::function<void()> openSettings;
     std::function<void()> openStatistics;
     std::function<void()> openHelp;
@@ -31,7 +31,7 @@ struct SecondaryWindows {
     std::function<bool()> networkExitSteps;
     std::function<void()> closeConnections;
     std::function<void()> farewell;
-    // saveopt with the settings dialog's name and address fields.
+    // saveopt after the settings dialog's name and address fields.
     std::function<void()> saveSettings;
     // EXIT and the session's end: the match record so far goes to the records folder.
     std::function<void()> keepMatchRecord;

@@ -19,9 +19,11 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cstring>
 
 #include "storage/settings_file.h"
 #include "ui/art_names.h"
+#include "ui/settings_controls.h"
 #include "ui/window_art.h"
 
 namespace kv2 {
@@ -37,9 +39,6 @@ const QColor kCloseFace(83, 194, 255);
 const QColor kDisabledText(80, 96, 124);
 // A disabled number field: the text colour above on a paler field.
 const QColor kDisabledFieldBackground(200, 214, 240);
-
-// "Checker's speed" items and the slideStep each stands for.
-constexpr int kSpeedInstant = 10000, kSpeedFast = 16, kSpeedMedium = 10, kSpeedSlow = 4;
 
 // Desktop volume controls tried in this order; fixed names only, found on PATH.
 // The mixers the Volume button tries, in order: the PulseAudio and PipeWire
@@ -109,15 +108,6 @@ QLineEdit* makeField(QWidget* parent, int x, int y, int w, int h, int maxLength,
     return field;
 }
 
-// Two radio buttons as one exclusive choice inside their own group.
-QButtonGroup* pairUp(QWidget* owner, QRadioButton* first, QRadioButton* second)
-{
-    auto* group = new QButtonGroup(owner);
-    group->addButton(first);
-    group->addButton(second);
-    return group;
-}
-
 // One labelled slider -2..2 of the Beginner level, with its marks numbered at
 // -2, 0 and 2.
 QSlider* makeStyleSlider(QWidget* parent, const QString& caption, const QString& name, int x, int y)
@@ -150,6 +140,21 @@ QSlider* makeStyleSlider(QWidget* parent, const QString& caption, const QString&
         number->setFont(small);
     }
     return slider;
+}
+
+// "Match points": the box itself accepts up to three digits; the dialog
+// keeps the value in 1..255 so that typing 300 gives 255 instead of being
+// refused.
+QSpinBox* makeMatchPoints(QWidget* parent, int x, int y, int w)
+{
+    auto* points = new QSpinBox(parent);
+    points->setGeometry(x, y, w, 24);
+    points->setRange(0, 999);
+    points->setStyleSheet(
+        QStringLiteral("QSpinBox { color: white; background-color: %1; }"
+                       "QSpinBox:disabled { color: %2; background-color: %3; }")
+            .arg(kFieldBackground.name(), kDisabledText.name(), kDisabledFieldBackground.name()));
+    return points;
 }
 
 QString fromSettingsText(const std::string& text)
@@ -215,21 +220,15 @@ void SettingsDialog::buildControls()
     narrowChoices->setParent(this);
     opponentGroup_ = makeGroup(this, QStringLiteral("Opponent"), 167, 68, 82, 72);
     opponentGroup_->setObjectName(QStringLiteral("opponentGroup"));
-    opponentHuman_ = makeRadio(opponentGroup_, QStringLiteral("&Human"), 4, 24, 77);
-    opponentHuman_->setObjectName(QStringLiteral("opponentHuman"));
-    opponentComputer_ = makeRadio(opponentGroup_, QStringLiteral("Com&puter"), 4, 46, 77);
-    opponentComputer_->setObjectName(QStringLiteral("opponentComputer"));
-
+    placeOptions(opponentGroup_);
     placeGroup_ = makeGroup(this, QStringLiteral("Place"), 253, 68, 79, 72);
     placeGroup_->setObjectName(QStringLiteral("placeGroup"));
-    placeLocal_ = makeRadio(placeGroup_, QStringLiteral("&Local"), 4, 24, 72);
-    placeLocal_->setObjectName(QStringLiteral("placeLocal"));
-    placeNetwork_ = makeRadio(placeGroup_, QStringLiteral("&Network"), 4, 46, 72);
-    placeNetwork_->setObjectName(QStringLiteral("placeNetwork"));
-    for (QRadioButton* choice : {opponentHuman_, opponentComputer_, placeLocal_, placeNetwork_})
-        choice->setStyle(narrowChoices);
+    placeOptions(placeGroup_);
+    for (QGroupBox* group : {opponentGroup_, placeGroup_})
+        for (QRadioButton* choice : group->findChildren<QRadioButton*>()) choice->setStyle(narrowChoices);
 
     auto* connectionGroup = makeGroup(this, QStringLiteral("Connection"), 338, 68, 278, 72);
+    connectionGroup->setObjectName(QStringLiteral("connectionGroup"));
     callField_ = makeField(connectionGroup, 8, 22, 114, 21, 15, false);
     callField_->setObjectName(QStringLiteral("callField"));
     callField_->setPlaceholderText(QStringLiteral("host address"));
@@ -237,8 +236,7 @@ void SettingsDialog::buildControls()
     callButton_->setObjectName(QStringLiteral("callButton"));
     endButton_ = makeButton(connectionGroup, QStringLiteral("End"), 202, 22, 66, 21);
     endButton_->setObjectName(QStringLiteral("endButton"));
-    listenBox_ = makeBox(connectionGroup, QStringLiteral("Listen"), 8, 48, 58);
-    listenBox_->setObjectName(QStringLiteral("listenBox"));
+    placeOptions(connectionGroup);
     callerField_ = makeField(connectionGroup, 68, 47, 126, 20, 15, true);
     callerField_->setObjectName(QStringLiteral("callerField"));
     callerField_->setFocusPolicy(Qt::NoFocus);
@@ -257,98 +255,40 @@ void SettingsDialog::buildControls()
     // Second row: play mode, match length, rules.
     playGroup_ = makeGroup(this, QStringLiteral("Play"), 28, 149, 131, 62);
     playGroup_->setObjectName(QStringLiteral("playGroup"));
-    playGame_ = makeRadio(playGroup_, QStringLiteral("&Game"), 8, 20);
-    playGame_->setObjectName(QStringLiteral("playGame"));
-    playMatch_ = makeRadio(playGroup_, QStringLiteral("&Match"), 8, 39);
-    playMatch_->setObjectName(QStringLiteral("playMatch"));
-
+    placeOptions(playGroup_);
     auto* pointsGroup = makeGroup(this, QStringLiteral("Match points"), 167, 149, 121, 62);
-    matchPoints_ = new QSpinBox(pointsGroup);
-    matchPoints_->setObjectName(QStringLiteral("matchPoints"));
-    matchPoints_->setGeometry(8, 26, 72, 24);
-    // The box itself accepts up to three digits; clampMatchPoints keeps the
-    // value in 1..255 so that typing 300 gives 255 instead of being refused.
-    matchPoints_->setRange(0, 999);
-    matchPoints_->setStyleSheet(QStringLiteral("QSpinBox { color: white; background-color: %1; }"
-                                               "QSpinBox:disabled { color: %2; background-color: %3; }")
-                                    .arg(kFieldBackground.name(), kDisabledText.name(),
-                                         kDisabledFieldBackground.name()));
-
+    pointsGroup->setObjectName(QStringLiteral("pointsGroup"));
+    placeOptions(pointsGroup);
     auto* optionsGroup = makeGroup(this, QStringLiteral("Options"), 296, 149, 244, 62);
-    cubeBox_ = makeBox(optionsGroup, QStringLiteral("&Doubling cube"), 8, 20, 118);
-    cubeBox_->setObjectName(QStringLiteral("cubeBox"));
-    jacobyBox_ = makeBox(optionsGroup, QStringLiteral("&Jacoby rule"), 8, 39, 118);
-    jacobyBox_->setObjectName(QStringLiteral("jacobyBox"));
-    crawfordBox_ = makeBox(optionsGroup, QStringLiteral("Cra&wford rule"), 128, 20, 112);
-    crawfordBox_->setObjectName(QStringLiteral("crawfordBox"));
-
+    optionsGroup->setObjectName(QStringLiteral("optionsGroup"));
+    placeOptions(optionsGroup);
     auto* otherGroup = makeGroup(this, QStringLiteral("Other"), 548, 149, 182, 62);
-    alwaysAcceptBox_ = makeBox(otherGroup, QStringLiteral("Doubles always accepted"), 8, 20, 170);
-    alwaysAcceptBox_->setObjectName(QStringLiteral("alwaysAcceptBox"));
-    noBackgammonBox_ = makeBox(otherGroup, QStringLiteral("No backgammon scoring"), 8, 39, 170);
-    noBackgammonBox_->setObjectName(QStringLiteral("noBackgammonBox"));
+    otherGroup->setObjectName(QStringLiteral("otherGroup"));
+    placeOptions(otherGroup);
 
     // Third row: checker speed and display options.
-    auto* speedBox = makeGroup(this, QStringLiteral("Checker's speed"), 28, 218, 201, 62);
-    speedGroup_ = new QButtonGroup(this);
-    const struct {
-        const char* caption;
-        int step;
-        int x, y;
-    } speeds[] = {{"Instant", kSpeedInstant, 8, 20},
-                  {"Fast", kSpeedFast, 8, 39},
-                  {"Medium", kSpeedMedium, 104, 20},
-                  {"Slow", kSpeedSlow, 104, 39}};
-    for (const auto& speed : speeds) {
-        auto* radio = makeRadio(speedBox, QString::fromLatin1(speed.caption), speed.x, speed.y, 90);
-        radio->setObjectName(QStringLiteral("speed") + QString::fromLatin1(speed.caption));
-        speedGroup_->addButton(radio, speed.step);
-    }
-
+    auto* speedGroup = makeGroup(this, QStringLiteral("Checker's speed"), 28, 218, 201, 62);
+    speedGroup->setObjectName(QStringLiteral("speedGroup"));
+    placeOptions(speedGroup);
     auto* displayGroup = makeGroup(this, QStringLiteral("Display"), 237, 218, 493, 62);
-    barDotsBox_ = makeBox(displayGroup, QStringLiteral("Bar dots"), 8, 20, 100);
-    barNumbersBox_ = makeBox(displayGroup, QStringLiteral("Bar numbers"), 8, 39, 100);
-    borneOffBox_ = makeBox(displayGroup, QStringLiteral("Borne off"), 112, 20, 96);
-    pipsBox_ = makeBox(displayGroup, QStringLiteral("Pips count"), 112, 39, 96);
-    localTimeBox_ = makeBox(displayGroup, QStringLiteral("Local time"), 212, 20, 114);
-    durationBox_ = makeBox(displayGroup, QStringLiteral("Game duration"), 212, 39, 114);
-    chatLinesBox_ = makeBox(displayGroup, QStringLiteral("Chat lines - C key"), 330, 20, 158);
-    autoHideChatBox_ = makeBox(displayGroup, QStringLiteral("Autohide chat lines"), 330, 39, 158);
-    barDotsBox_->setObjectName(QStringLiteral("barDotsBox"));
-    barNumbersBox_->setObjectName(QStringLiteral("barNumbersBox"));
-    borneOffBox_->setObjectName(QStringLiteral("borneOffBox"));
-    pipsBox_->setObjectName(QStringLiteral("pipsBox"));
-    localTimeBox_->setObjectName(QStringLiteral("localTimeBox"));
-    durationBox_->setObjectName(QStringLiteral("durationBox"));
-    chatLinesBox_->setObjectName(QStringLiteral("chatLinesBox"));
-    autoHideChatBox_->setObjectName(QStringLiteral("autoHideChatBox"));
+    displayGroup->setObjectName(QStringLiteral("displayGroup"));
+    placeOptions(displayGroup);
 
     // Fourth row: dice, sound, first move, skin, score resets.
     diceGroup_ = makeGroup(this, QStringLiteral("Dice"), 28, 287, 131, 62);
     diceGroup_->setObjectName(QStringLiteral("diceGroup"));
-    diceAutomatic_ = makeRadio(diceGroup_, QStringLiteral("Automatic"), 8, 20);
-    diceAutomatic_->setObjectName(QStringLiteral("diceAutomatic"));
-    diceManual_ = makeRadio(diceGroup_, QStringLiteral("Manual"), 8, 39);
-    diceManual_->setObjectName(QStringLiteral("diceManual"));
-
+    placeOptions(diceGroup_);
     auto* soundGroup = makeGroup(this, QStringLiteral("Sound"), 167, 287, 147, 62);
-    soundBox_ = makeBox(soundGroup, QStringLiteral("FX"), 10, 30, 48);
-    soundBox_->setObjectName(QStringLiteral("soundBox"));
+    soundGroup->setObjectName(QStringLiteral("soundGroup"));
+    placeOptions(soundGroup);
     volumeButton_ = makeButton(soundGroup, QStringLiteral("Volume"), 62, 27, 74, 23);
     volumeButton_->setObjectName(QStringLiteral("volumeButton"));
-
     firstMoveGroup_ = makeGroup(this, QStringLiteral("First move"), 322, 287, 105, 62);
     firstMoveGroup_->setObjectName(QStringLiteral("firstMoveGroup"));
-    firstAlternate_ = makeRadio(firstMoveGroup_, QStringLiteral("Alternate"), 8, 20, 92);
-    firstAlternate_->setObjectName(QStringLiteral("firstAlternate"));
-    firstRoll_ = makeRadio(firstMoveGroup_, QStringLiteral("Roll dice"), 8, 39, 92);
-    firstRoll_->setObjectName(QStringLiteral("firstRoll"));
-
+    placeOptions(firstMoveGroup_);
     auto* skinGroup = makeGroup(this, QStringLiteral("Skin"), 435, 287, 105, 62);
-    skinClassic_ = makeRadio(skinGroup, QStringLiteral("Classic"), 8, 20, 92);
-    skinClassic_->setObjectName(QStringLiteral("skinClassic"));
-    skinModern_ = makeRadio(skinGroup, QStringLiteral("Modern"), 8, 39, 92);
-    skinModern_->setObjectName(QStringLiteral("skinModern"));
+    skinGroup->setObjectName(QStringLiteral("skinGroup"));
+    placeOptions(skinGroup);
 
     auto* resetGroup = makeGroup(this, QStringLiteral("Reset score"), 548, 287, 182, 62);
     resetGamesButton_ = makeButton(resetGroup, QStringLiteral("Games"), 10, 27, 76, 23);
@@ -361,23 +301,8 @@ void SettingsDialog::buildControls()
     // locking the level during a game leaves them usable.
     styleGroup_ = makeGroup(this, QStringLiteral("Computer style"), 28, 356, 702, 186);
     styleGroup_->setObjectName(QStringLiteral("styleGroup"));
-    levelGroup_ = new QButtonGroup(this);
-    const char* const levels[] = {"Level &1 - Beginner", "Level &2 - Intermediate", "Level &3 - Expert"};
-    for (int i = 0; i < 3; ++i) {
-        auto* radio = makeRadio(styleGroup_, QString::fromLatin1(levels[i]), 8 + 234 * i, 20, 200);
-        radio->setObjectName(QStringLiteral("level%1").arg(i + 1));
-        levelGroup_->addButton(radio, i + 1);
-    }
-    // Level 4 plays with the nets too: it stands in level 3's column, right
-    // of the column's line and below the net type (which it does not use, so
-    // that stays greyed), aligned with the net type's choices.
-    auto* level4 = makeRadio(styleGroup_, QStringLiteral("Level &4 - Master"), 549 - 28, 144, 170);
-    level4->setObjectName(QStringLiteral("level4"));
-    levelGroup_->addButton(level4, 4);
-    attackSlider_ = makeStyleSlider(this, QStringLiteral("Attack"), QStringLiteral("attackSlider"), 36, 402);
-    riskSlider_ = makeStyleSlider(this, QStringLiteral("Risk"), QStringLiteral("riskSlider"), 36, 445);
-    strategySlider_ =
-        makeStyleSlider(this, QStringLiteral("Strategy"), QStringLiteral("strategySlider"), 36, 488);
+    placeOptions(styleGroup_);
+    placeOptions(this);  // the Beginner's sliders
 
     for (int x : {290, 537}) {
         auto* line = new QFrame(this);
@@ -391,150 +316,158 @@ void SettingsDialog::buildControls()
     thinkingBox_->setGeometry(302, 415, 226, 66);
     auto* thinkingTitle = new QLabel(QStringLiteral("Thinking speed"), thinkingBox_);
     thinkingTitle->setGeometry(0, 0, 200, 18);
-    thinkingFast_ = makeRadio(thinkingBox_, QStringLiteral("Fast"), 0, 22, 180);
-    thinkingFast_->setObjectName(QStringLiteral("thinkingFast"));
-    thinkingSlow_ = makeRadio(thinkingBox_, QStringLiteral("Slow (best)"), 0, 42, 180);
-    thinkingSlow_->setObjectName(QStringLiteral("thinkingSlow"));
-    pairUp(this, thinkingFast_, thinkingSlow_);
+    placeOptions(thinkingBox_);
 
     netTypeBox_ = new QWidget(this);
     netTypeBox_->setObjectName(QStringLiteral("netTypeBox"));
     netTypeBox_->setGeometry(549, 416, 176, 66);
     auto* netTitle = new QLabel(QStringLiteral("Neural net type"), netTypeBox_);
     netTitle->setGeometry(0, 0, 170, 18);
-    netNormal_ = makeRadio(netTypeBox_, QStringLiteral("Normal"), 0, 22, 160);
-    netNormal_->setObjectName(QStringLiteral("netNormal"));
-    netAggressive_ = makeRadio(netTypeBox_, QStringLiteral("Aggressive"), 0, 42, 160);
-    netAggressive_->setObjectName(QStringLiteral("netAggressive"));
-    pairUp(this, netNormal_, netAggressive_);
+    placeOptions(netTypeBox_);
 
     closeButton_ = makeButton(this, QStringLiteral("CLOSE"), 336, 553, 85, 29);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     styleFlatButton(closeButton_, kCloseFace, true);
+
+    // The controls the enabling rules and the locks name.
+    opponentHuman_ = controlNamed<QRadioButton>("opponentHuman");
+    placeNetwork_ = controlNamed<QRadioButton>("placeNetwork");
+    listenBox_ = controlNamed<QCheckBox>("listenBox");
+    matchPoints_ = controlNamed<QSpinBox>("matchPoints");
+    cubeBox_ = controlNamed<QCheckBox>("cubeBox");
+    jacobyBox_ = controlNamed<QCheckBox>("jacobyBox");
+    crawfordBox_ = controlNamed<QCheckBox>("crawfordBox");
+    alwaysAcceptBox_ = controlNamed<QCheckBox>("alwaysAcceptBox");
+    noBackgammonBox_ = controlNamed<QCheckBox>("noBackgammonBox");
+}
+
+void SettingsDialog::placeOptions(QWidget* frame)
+{
+    const OptionControls rows = optionControls();
+    controls_.resize(rows.count);
+    choices_.resize(rows.count);
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const OptionControl& row = rows.first[i];
+        if (frame->objectName() != QLatin1String(row.parent)) continue;
+        const QString caption = QString::fromLatin1(row.caption);
+        const QString name = QString::fromLatin1(row.name);
+        switch (row.kind) {
+            case ControlKind::Box:
+                controls_[i] = makeBox(frame, caption, row.x, row.y, row.width);
+                break;
+            case ControlKind::Choice: {
+                auto* radio = makeRadio(frame, caption, row.x, row.y, row.width);
+                // The radio buttons of one option are one exclusive choice.
+                const bool sameChoice = i > 0 && rows.first[i - 1].kind == ControlKind::Choice &&
+                                        rows.first[i - 1].option.get == row.option.get;
+                choices_[i] = sameChoice ? choices_[i - 1] : new QButtonGroup(this);
+                choices_[i]->addButton(radio, row.value);
+                controls_[i] = radio;
+                break;
+            }
+            case ControlKind::Slider:
+                controls_[i] = makeStyleSlider(frame, caption, name, row.x, row.y);
+                break;
+            case ControlKind::Number:
+                controls_[i] = makeMatchPoints(frame, row.x, row.y, row.width);
+                break;
+        }
+        controls_[i]->setObjectName(name);
+    }
+}
+
+template <class Control>
+Control* SettingsDialog::controlNamed(const char* name) const
+{
+    const OptionControls rows = optionControls();
+    for (std::size_t i = 0; i < rows.count; ++i)
+        if (std::strcmp(rows.first[i].name, name) == 0) return qobject_cast<Control*>(controls_[i]);
+    return nullptr;
 }
 
 void SettingsDialog::setControlsFromState()
 {
-    (game_.optMatch ? playMatch_ : playGame_)->setChecked(true);
-    (game_.optAutoDice ? diceAutomatic_ : diceManual_)->setChecked(true);
-    matchPoints_->setValue(game_.matchLength);
-    cubeBox_->setChecked(game_.optCube);
-    jacobyBox_->setChecked(game_.optJacoby);
-    crawfordBox_->setChecked(game_.optCrawford);
-    (game_.optAlternate ? firstAlternate_ : firstRoll_)->setChecked(true);
-    (game_.optSkinModern ? skinModern_ : skinClassic_)->setChecked(true);
-    alwaysAcceptBox_->setChecked(game_.optAlwaysAccept);
-    noBackgammonBox_->setChecked(game_.optNoBackgammon);
-    barDotsBox_->setChecked(game_.optBarDots);
-    barNumbersBox_->setChecked(game_.optBarNumbers);
-    borneOffBox_->setChecked(game_.optShowBorneOff);
-    pipsBox_->setChecked(game_.optShowPips);
-    localTimeBox_->setChecked(game_.optLocalTime);
-    durationBox_->setChecked(game_.optGameDuration);
-    chatLinesBox_->setChecked(game_.optChatLines);
-    autoHideChatBox_->setChecked(game_.optAutoHideChat);
-    soundBox_->setChecked(game_.optSound);
-    (game_.optHumanOpponent ? opponentHuman_ : opponentComputer_)->setChecked(true);
-    (game_.optLocal ? placeLocal_ : placeNetwork_)->setChecked(true);
-    listenBox_->setChecked(game_.optListen);
-
-    // Any slideStep other than the four known ones leaves the choice at Medium.
-    QAbstractButton* speed = speedGroup_->button(game_.slideStep);
-    (speed ? speed : speedGroup_->button(kSpeedMedium))->setChecked(true);
-
-    attackSlider_->setValue(game_.optAttack);
-    riskSlider_->setValue(game_.optRisk);
-    strategySlider_->setValue(game_.optStrategy);
-    (game_.optSlowThinking ? thinkingSlow_ : thinkingFast_)->setChecked(true);
-    (game_.optNetNormal ? netNormal_ : netAggressive_)->setChecked(true);
-    if (QAbstractButton* level = levelGroup_->button(game_.optLevel)) level->setChecked(true);
+    const OptionControls rows = optionControls();
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const OptionControl& row = rows.first[i];
+        const int value = row.option.get(game_);
+        switch (row.kind) {
+            case ControlKind::Box:
+                static_cast<QCheckBox*>(controls_[i])->setChecked(value != 0);
+                break;
+            case ControlKind::Choice:
+                if (value == row.value || (row.otherValues && !choices_[i]->button(value)))
+                    static_cast<QRadioButton*>(controls_[i])->setChecked(true);
+                break;
+            case ControlKind::Slider:
+                static_cast<QSlider*>(controls_[i])->setValue(value);
+                break;
+            case ControlKind::Number:
+                static_cast<QSpinBox*>(controls_[i])->setValue(value);
+                break;
+        }
+    }
     applyLevelRule();
 }
 
 void SettingsDialog::connectControls()
 {
-    connect(opponentHuman_, &QRadioButton::clicked, this, [this] {
-        game_.optHumanOpponent = true;
-        applyEnablingRules();
-        applyListeningRule();
-    });
-    connect(opponentComputer_, &QRadioButton::clicked, this, [this] {
-        game_.optHumanOpponent = false;
-        applyEnablingRules();
-        applyListeningRule();
-    });
-    connect(placeLocal_, &QRadioButton::clicked, this, [this] {
-        game_.optLocal = true;
-        applyEnablingRules();
-        applyListeningRule();
-    });
-    connect(placeNetwork_, &QRadioButton::clicked, this, [this] {
-        game_.optLocal = false;
-        applyEnablingRules();
-        applyListeningRule();
-    });
-    connect(listenBox_, &QCheckBox::clicked, this, [this](bool on) {
-        game_.optListen = on;
-        applyListeningRule();
-    });
+    const OptionControls rows = optionControls();
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const OptionControl* row = &rows.first[i];
+        switch (row->kind) {
+            case ControlKind::Box:
+                connect(static_cast<QCheckBox*>(controls_[i]), &QCheckBox::clicked, this,
+                        [this, row](bool on) { setOption(*row, on); });
+                break;
+            case ControlKind::Choice:
+                connect(static_cast<QRadioButton*>(controls_[i]), &QRadioButton::clicked, this,
+                        [this, row] { setOption(*row, row->value); });
+                break;
+            case ControlKind::Slider:
+                connect(static_cast<QSlider*>(controls_[i]), &QSlider::valueChanged, this,
+                        [this, row](int v) { setOption(*row, v); });
+                break;
+            case ControlKind::Number: {
+                auto* points = static_cast<QSpinBox*>(controls_[i]);
+                connect(points, qOverload<int>(&QSpinBox::valueChanged), this,
+                        [this, row, points] { clampMatchPoints(*row, points); });
+                connect(points, &QSpinBox::editingFinished, this,
+                        [this, row, points] { clampMatchPoints(*row, points); });
+                break;
+            }
+        }
+    }
+
     connect(callButton_, &QPushButton::clicked, this,
             [this] { connection_.call(callField_->text().toLatin1().toStdString()); });
     connect(endButton_, &QPushButton::clicked, this, [this] { connection_.hangUp(); });
     connect(mailIpButton_, &QPushButton::clicked, this, [this] { mailLocalAddress(); });
-
-    connect(playGame_, &QRadioButton::clicked, this, [this] { game_.optMatch = false; });
-    connect(playMatch_, &QRadioButton::clicked, this, [this] { game_.optMatch = true; });
-    connect(matchPoints_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { clampMatchPoints(); });
-    connect(matchPoints_, &QSpinBox::editingFinished, this, [this] { clampMatchPoints(); });
-
-    const struct {
-        QCheckBox* box;
-        bool GameState::*option;
-    } boxes[] = {{cubeBox_, &GameState::optCube},
-                 {jacobyBox_, &GameState::optJacoby},
-                 {crawfordBox_, &GameState::optCrawford},
-                 {alwaysAcceptBox_, &GameState::optAlwaysAccept},
-                 {noBackgammonBox_, &GameState::optNoBackgammon},
-                 {barDotsBox_, &GameState::optBarDots},
-                 {barNumbersBox_, &GameState::optBarNumbers},
-                 {borneOffBox_, &GameState::optShowBorneOff},
-                 {pipsBox_, &GameState::optShowPips},
-                 {localTimeBox_, &GameState::optLocalTime},
-                 {durationBox_, &GameState::optGameDuration},
-                 {chatLinesBox_, &GameState::optChatLines},
-                 {autoHideChatBox_, &GameState::optAutoHideChat},
-                 {soundBox_, &GameState::optSound}};
-    for (const auto& entry : boxes) {
-        bool GameState::*option = entry.option;
-        connect(entry.box, &QCheckBox::clicked, this, [this, option](bool on) { game_.*option = on; });
-    }
-
-    connect(speedGroup_, &QButtonGroup::idClicked, this,
-            [this](int step) { game_.slideStep = uint16_t(step); });
-    connect(diceAutomatic_, &QRadioButton::clicked, this, [this] { game_.optAutoDice = true; });
-    connect(diceManual_, &QRadioButton::clicked, this, [this] { game_.optAutoDice = false; });
     connect(volumeButton_, &QPushButton::clicked, this, [this] { openVolumeControl(); });
-    connect(firstAlternate_, &QRadioButton::clicked, this, [this] { game_.optAlternate = true; });
-    connect(firstRoll_, &QRadioButton::clicked, this, [this] { game_.optAlternate = false; });
-    connect(skinClassic_, &QRadioButton::clicked, this, [this] { game_.optSkinModern = false; });
-    connect(skinModern_, &QRadioButton::clicked, this, [this] { game_.optSkinModern = true; });
-
     connect(resetGamesButton_, &QPushButton::clicked, this, [this] { game_.resetGameScores(); });
     connect(resetMatchesButton_, &QPushButton::clicked, this, [this] { game_.resetMatchScores(); });
-
-    connect(levelGroup_, &QButtonGroup::idClicked, this, [this](int level) {
-        game_.optLevel = uint8_t(level);
-        applyLevelRule();
-    });
-    connect(attackSlider_, &QSlider::valueChanged, this, [this](int v) { game_.optAttack = int8_t(v); });
-    connect(riskSlider_, &QSlider::valueChanged, this, [this](int v) { game_.optRisk = int8_t(v); });
-    connect(strategySlider_, &QSlider::valueChanged, this, [this](int v) { game_.optStrategy = int8_t(v); });
-    connect(thinkingFast_, &QRadioButton::clicked, this, [this] { game_.optSlowThinking = false; });
-    connect(thinkingSlow_, &QRadioButton::clicked, this, [this] { game_.optSlowThinking = true; });
-    connect(netNormal_, &QRadioButton::clicked, this, [this] { game_.optNetNormal = true; });
-    connect(netAggressive_, &QRadioButton::clicked, this, [this] { game_.optNetNormal = false; });
-
     connect(closeButton_, &QPushButton::clicked, this, [this] { closeDialog(); });
+}
+
+void SettingsDialog::setOption(const OptionControl& row, int value)
+{
+    Options options = game_;
+    row.option.set(options, value);
+    game_.setOptions(options);
+    switch (row.follows) {
+        case Follows::Nothing:
+            break;
+        case Follows::Opponent:
+            applyEnablingRules();
+            applyListeningRule();
+            break;
+        case Follows::Listening:
+            applyListeningRule();
+            break;
+        case Follows::Level:
+            applyLevelRule();
+            break;
+    }
 }
 
 void SettingsDialog::applyEnablingRules()
@@ -553,25 +486,34 @@ void SettingsDialog::applyListeningRule()
 
 void SettingsDialog::applyLevelRule()
 {
-    const int level = levelGroup_->checkedId();
-    for (QSlider* slider : {attackSlider_, riskSlider_, strategySlider_})
-        slider->parentWidget()->setEnabled(level == 1);
+    const int level = levelChoice()->checkedId();
+    const OptionControls rows = optionControls();
+    for (std::size_t i = 0; i < rows.count; ++i)
+        if (rows.first[i].kind == ControlKind::Slider) controls_[i]->parentWidget()->setEnabled(level == 1);
     thinkingBox_->setEnabled(level == 2);
     netTypeBox_->setEnabled(level == 3);
 }
 
-void SettingsDialog::clampMatchPoints()
+QButtonGroup* SettingsDialog::levelChoice() const
 {
-    const int value = matchPoints_->value();
+    const OptionControls rows = optionControls();
+    for (std::size_t i = 0; i < rows.count; ++i)
+        if (rows.first[i].follows == Follows::Level) return choices_[i];
+    return nullptr;
+}
+
+void SettingsDialog::clampMatchPoints(const OptionControl& row, QSpinBox* points)
+{
+    const int value = points->value();
     if (value >= 256) {
-        matchPoints_->setValue(255);  // re-enters through valueChanged with 255
+        points->setValue(255);  // re-enters through valueChanged with 255
         return;
     }
     if (value <= 0) {
-        matchPoints_->setValue(1);
+        points->setValue(1);
         return;
     }
-    game_.matchLength = uint8_t(value);
+    setOption(row, value);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event)
@@ -591,16 +533,18 @@ void SettingsDialog::prepareForShowing()
                                      crawfordBox_,        matchPoints_,     resetGamesButton_,
                                      resetMatchesButton_, alwaysAcceptBox_, noBackgammonBox_};
     for (QWidget* w : ruleControls) w->setEnabled(true);
-    for (QAbstractButton* level : levelGroup_->buttons()) level->setEnabled(true);
+    for (QAbstractButton* level : levelChoice()->buttons()) level->setEnabled(true);
     placeGroup_->setEnabled(opponentHuman_->isChecked());
-    cubeBox_->setChecked(game_.optCube);
+    // The controls show the options as they are now: a LOAD since the last
+    // showing may have changed the cube option.
+    setControlsFromState();
 
     if (game_.gameActive) {
         QWidget* const lockedInGame[] = {playGroup_,     diceGroup_,   cubeBox_,          jacobyBox_,
                                          crawfordBox_,   matchPoints_, resetGamesButton_, resetMatchesButton_,
                                          opponentGroup_, placeGroup_,  alwaysAcceptBox_,  noBackgammonBox_};
         for (QWidget* w : lockedInGame) w->setEnabled(false);
-        for (QAbstractButton* level : levelGroup_->buttons()) level->setEnabled(false);
+        for (QAbstractButton* level : levelChoice()->buttons()) level->setEnabled(false);
     }
     if (game_.netConnected) {
         QWidget* const lockedConnected[] = {playGroup_, opponentGroup_, placeGroup_, firstMoveGroup_,
@@ -632,13 +576,23 @@ void SettingsDialog::closeDialog()
         mainWindow_->setFocus();
     }
     if (applyDisplay_) applyDisplay_(game_.optSkinModern != skinAtShowing_);
-    if (saveSettings_)
+    if (saveSettings_) {
         saveSettings_();
-    else
-        saveopt(game_, nameFieldText(), addressFieldText());
+    } else {
+        applyFieldTexts();
+        saveopt(game_);
+    }
     closing_ = false;
     // Level 3 chosen without its networks: said once, on the board.
     if (game_.optLevel == 3 && levelAtShowing_ != 3) game_.warnWeakComputer();
+}
+
+void SettingsDialog::applyFieldTexts()
+{
+    Options options = game_;
+    options.playerName = nameFieldText();
+    options.peerAddress = addressFieldText();
+    game_.setOptions(options);
 }
 
 std::string SettingsDialog::nameFieldText() const
@@ -664,24 +618,16 @@ void SettingsDialog::setCallerAddress(const std::string& address)
 
 void SettingsDialog::connectionUp()
 {
-    // The connection has set these rules already; the controls follow them.
-    game_.useNetworkRules();
+    // The connection has set the network game's rules already; the controls follow them.
+    setControlsFromState();
     opponentGroup_->setEnabled(false);
     placeGroup_->setEnabled(false);
     callButton_->setEnabled(false);
     listenBox_->setEnabled(false);
-
-    playGame_->setChecked(true);
     playGroup_->setEnabled(false);
-
-    cubeBox_->setChecked(true);
-    jacobyBox_->setChecked(true);
     cubeBox_->setEnabled(false);
     jacobyBox_->setEnabled(false);
     crawfordBox_->setEnabled(false);
-
-    diceAutomatic_->setChecked(true);
-    firstAlternate_->setChecked(true);
     diceGroup_->setEnabled(false);
     firstMoveGroup_->setEnabled(false);
 }

@@ -1,15 +1,19 @@
 // SettingsDialog: the one window where the player changes the options, resets
 // the scores and makes or ends a network connection. Created once after the
 // settings file has been read, it lives until the program ends and is only
-// shown (TUNE) and hidden (CLOSE). Every control writes its option into the
-// game state the moment it is used; the settings file is written at CLOSE.
-// The network connection is driven from here but owned elsewhere.
+// shown (TUNE) and hidden (CLOSE). Every control gives the game its new
+// options (Game::setOptions) the moment it is used; the settings file is
+// written at CLOSE.
+// The option controls are built, shown and read from one table
+// (ui/settings_controls.h). The network connection is driven from here but
+// owned elsewhere.
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/game.h"
 #include "net/connection_control.h"
@@ -25,6 +29,8 @@ class QSlider;
 class QSpinBox;
 
 namespace kv2 {
+
+struct OptionControl;
 
 // What the Volume button says when no mixer program can be started.
 inline constexpr const char* kNoVolumeControl =
@@ -44,8 +50,8 @@ public:
     // vizibile: applies the display options to the board after CLOSE; the
     // argument says whether the skin differs from the one at showing.
     void setApplyDisplay(std::function<void(bool skinChanged)> apply) { applyDisplay_ = std::move(apply); }
-    // The program's settings writer (saveopt with the fields, and the
-    // player told when it fails); without one, CLOSE calls saveopt itself.
+    // The program's settings writer (the fields, saveopt, and the player
+    // told when it fails); without one, CLOSE writes with saveopt itself.
     void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
 
     // The closing steps of CLOSE and of a close request: hide, enable the
@@ -54,9 +60,12 @@ public:
     void closeDialog();
 
     // The texts of the name and call fields, as the settings file stores them
-    // (single-byte characters). saveopt takes them from here.
+    // (single-byte characters).
     std::string nameFieldText() const;
     std::string addressFieldText() const;
+    // The two fields become the options playerName and peerAddress: done
+    // before every settings write, so that saveopt writes what they say.
+    void applyFieldTexts();
 
     // ConnectionObserver
     void setStatus(const std::string& text) override;
@@ -71,13 +80,21 @@ protected:
 
 private:
     void buildControls();
+    // Creates the option controls that stand in frame (by its object name).
+    void placeOptions(QWidget* frame);
+    // The option control of that object name.
+    template <class Control>
+    Control* controlNamed(const char* name) const;
     void setControlsFromState();
     void connectControls();
+    // A control was used: its option takes the value, and what follows the option follows.
+    void setOption(const OptionControl& row, int value);
     void prepareForShowing();
     void applyEnablingRules();
     void applyListeningRule();
     void applyLevelRule();
-    void clampMatchPoints();
+    QButtonGroup* levelChoice() const;
+    void clampMatchPoints(const OptionControl& row, QSpinBox* points);
     // Volume: starts the first mixer found; when none can be started it says
     // so beside the button and returns false.
     bool openVolumeControl();
@@ -93,12 +110,14 @@ private:
     uint8_t levelAtShowing_ = 0;
     bool closing_ = false;
 
+    // Per row of the option table: its control, and for a choice its group.
+    std::vector<QWidget*> controls_;
+    std::vector<QButtonGroup*> choices_;
+
     QLineEdit* nameField_ = nullptr;
     QGroupBox* opponentGroup_ = nullptr;
     QRadioButton* opponentHuman_ = nullptr;
-    QRadioButton* opponentComputer_ = nullptr;
     QGroupBox* placeGroup_ = nullptr;
-    QRadioButton* placeLocal_ = nullptr;
     QRadioButton* placeNetwork_ = nullptr;
     QLineEdit* callField_ = nullptr;
     QPushButton* callButton_ = nullptr;
@@ -109,46 +128,20 @@ private:
     QPushButton* mailIpButton_ = nullptr;
     QLineEdit* localIpField_ = nullptr;
     QGroupBox* playGroup_ = nullptr;
-    QRadioButton* playGame_ = nullptr;
-    QRadioButton* playMatch_ = nullptr;
     QSpinBox* matchPoints_ = nullptr;
     QCheckBox* cubeBox_ = nullptr;
     QCheckBox* jacobyBox_ = nullptr;
     QCheckBox* crawfordBox_ = nullptr;
     QCheckBox* alwaysAcceptBox_ = nullptr;
     QCheckBox* noBackgammonBox_ = nullptr;
-    QButtonGroup* speedGroup_ = nullptr;
-    QCheckBox* barDotsBox_ = nullptr;
-    QCheckBox* barNumbersBox_ = nullptr;
-    QCheckBox* borneOffBox_ = nullptr;
-    QCheckBox* pipsBox_ = nullptr;
-    QCheckBox* localTimeBox_ = nullptr;
-    QCheckBox* durationBox_ = nullptr;
-    QCheckBox* chatLinesBox_ = nullptr;
-    QCheckBox* autoHideChatBox_ = nullptr;
     QGroupBox* diceGroup_ = nullptr;
-    QRadioButton* diceAutomatic_ = nullptr;
-    QRadioButton* diceManual_ = nullptr;
-    QCheckBox* soundBox_ = nullptr;
     QPushButton* volumeButton_ = nullptr;
     QGroupBox* firstMoveGroup_ = nullptr;
-    QRadioButton* firstAlternate_ = nullptr;
-    QRadioButton* firstRoll_ = nullptr;
-    QRadioButton* skinClassic_ = nullptr;
-    QRadioButton* skinModern_ = nullptr;
     QPushButton* resetGamesButton_ = nullptr;
     QPushButton* resetMatchesButton_ = nullptr;
     QGroupBox* styleGroup_ = nullptr;
-    QButtonGroup* levelGroup_ = nullptr;
-    QSlider* attackSlider_ = nullptr;
-    QSlider* riskSlider_ = nullptr;
-    QSlider* strategySlider_ = nullptr;
     QWidget* thinkingBox_ = nullptr;
-    QRadioButton* thinkingFast_ = nullptr;
-    QRadioButton* thinkingSlow_ = nullptr;
     QWidget* netTypeBox_ = nullptr;
-    QRadioButton* netNormal_ = nullptr;
-    QRadioButton* netAggressive_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };
 

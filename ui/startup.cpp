@@ -219,7 +219,8 @@ void Program::checkUserFolder()
 bool Program::saveSettings()
 {
     int error = 0;
-    if (saveopt(*game_, settings_->nameFieldText(), settings_->addressFieldText(), &error)) {
+    settings_->applyFieldTexts();
+    if (saveopt(*game_, &error)) {
         settingsFailureSaid_ = false;
         return true;
     }
@@ -238,7 +239,7 @@ void Program::createBoardAndGame()
     placeWindows();
     game_ = std::make_unique<Game>(*board_, *random_, computer_.get());
     game_->setComputerWeak(!netsComplete_);
-    loadSettings(*game_, options_.programDir, options_.userDir);
+    game_->setSettings(loadSettings(options_.programDir, options_.userDir));
     cleanUpInterruptedWrites();
     startRecording();
     game_->seedGenerators();

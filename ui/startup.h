@@ -75,7 +75,7 @@ public:
     // The session manager asks for the data to be saved (a logout may follow):
     // what EXIT saves is written and the game goes on.
     void commitData();
-    // saveopt with the settings dialog's fields: the one settings write of
+    // saveopt after the settings dialog's fields: the one settings write of
     // EXIT, CLOSE and LOAD. A write that fails is told once, until a write
     // succeeds again; the old file stays as it was. False when it failed.
     bool saveSettings();

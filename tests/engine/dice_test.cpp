@@ -160,7 +160,7 @@ TEST_F(DiceTest, ManualEntryTakesOnlyDiceKeys)
     size_t next = 0;
     view.onDelay = [&](FakeView&, int) {
         EXPECT_TRUE(game.busy);
-        if (next < sizeof keys) game.diceKey = keys[next++];
+        if (next < sizeof keys) game.diceKeyTyped(keys[next++]);
     };
     game.afiszareu();
     EXPECT_EQ(game.dieA, 6);

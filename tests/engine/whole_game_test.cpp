@@ -177,9 +177,9 @@ TEST_F(WholeGameTest, TwoPeopleWithDiceTypedByHandAndTheCube)
     int typed = 0;
     // While the game waits for dice, a key arrives now and then (some not dice keys).
     view.onDelay = [&](FakeView&, int ms) {
-        if (ms != 10 || game.diceKey != 0) return;
+        if (ms != 10) return;
         int k = driver.chance(9);
-        game.diceKey = k < 6 ? static_cast<char>('1' + k) : (k == 6 ? '0' : (k == 7 ? 'q' : '7'));
+        game.diceKeyTyped(k < 6 ? static_cast<char>('1' + k) : (k == 6 ? '0' : (k == 7 ? 'q' : '7')));
         typed += k < 6;
     };
     // Doubles are answered YES three times in four.

@@ -84,10 +84,7 @@ TEST(HostileDataFiles, SettingsAndSavedGamesReadAsMissingWithoutWaiting)
         TempDir tmp;
         {
             HostileUnderName settings(h, tmp.file("kv2.ini"));
-            GameState s;
-            s.playerName = "stale";
-            s.slideStep = 0;
-            loadSettings(s, tmp.dir());
+            const Settings s = loadSettings(tmp.dir());
             EXPECT_FALSE(settings.stalled()) << "the settings reader waited on a pipe";
             EXPECT_EQ(s.playerName, "Master") << "defaults, as without a file";
             EXPECT_EQ(s.slideStep, 10);

@@ -21,12 +21,7 @@ protected:
     {
         std::ofstream(tmp.file(name), std::ios::binary) << text;
     }
-    uint8_t levelAfterLoading()
-    {
-        GameState s;
-        loadSettings(s, tmp.dir());
-        return s.optLevel;
-    }
+    uint8_t levelAfterLoading() { return loadSettings(tmp.dir()).optLevel; }
 };
 
 }  // namespace

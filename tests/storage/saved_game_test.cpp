@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include "engine/random.h"
+#include "storage/save_load.h"
+#include "support/fake_view.h"
 #include "tests/storage/temp_dir.h"
 
 using namespace kv2;
@@ -148,16 +151,36 @@ TEST(SavedGameCodec, SavesTheSnapshotWithTheLiveTurnAndCubeOption)
     EXPECT_EQ(g.cubeOwner, White);
     EXPECT_EQ(g.optCube, 0);
 
-    GameState t;
-    t.homeRight = false;
-    t.colourSet = 2;
-    applySavedGame(g, t);
-    EXPECT_EQ(t.snap.snapCount[1], 2);
-    EXPECT_EQ(t.snap.snapCubeValue, 4);
-    EXPECT_EQ(t.turn, White);
-    EXPECT_FALSE(t.optCube);
-    EXPECT_FALSE(t.snap.snapHomeRight) << "a file carries no display side";
-    EXPECT_EQ(t.snap.snapColourSet, 2);
+    const TurnSnapshot start = turnStartOf(g);
+    EXPECT_EQ(start.snapCount[1], 2);
+    EXPECT_EQ(start.snapOwner[1], White);
+    EXPECT_EQ(start.snapDieA, 3);
+    EXPECT_EQ(start.snapCubeValue, 4);
+    EXPECT_EQ(start.snapCubeOwner, White);
+}
+
+TEST(SavedGameLoad, TakesTheFilesTurnAndCubeOptionAndKeepsTheDisplay)
+{
+    TempDir tmp;
+    SavedGame saved = openingGame();
+    saved.optCube = 0;
+    ASSERT_TRUE(writeSavedGame(saved, tmp.file("game.sav")));
+    FakeView view;
+    ScriptedRandom random;
+    Game game(view, random);
+    game.homeRight = false;
+    game.colourSet = 2;
+    ASSERT_TRUE(loadgame(game, tmp.file("game.sav")));
+    EXPECT_TRUE(game.gameActive);
+    EXPECT_EQ(game.turn, White);
+    EXPECT_FALSE(game.optCube);
+    EXPECT_EQ(game.dieA, 6);
+    EXPECT_EQ(game.cubeValue, 2);
+    EXPECT_EQ(game.cubeOwner, White);
+    EXPECT_TRUE(samePosition(game.pos, startingPosition()));
+    EXPECT_FALSE(game.snap.snapHomeRight) << "a file carries no display side";
+    EXPECT_EQ(game.snap.snapColourSet, 2);
+    EXPECT_FALSE(game.homeRight);
 }
 
 TEST(SavedGameCodec, WrittenFileReadsBackAndReplacesAnOldOne)

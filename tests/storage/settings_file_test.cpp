@@ -13,7 +13,7 @@ using namespace kv2;
 namespace {
 
 // Every setting as one comparable tuple, so a field dropped by either side shows up.
-auto settingsOf(const GameState& s)
+auto settingsOf(const Settings& s)
 {
     return std::make_tuple(
         s.slideStep, s.colourSet, s.homeRight, s.optBarDots, s.optBarNumbers, s.optCube, s.optCrawford,
@@ -148,10 +148,7 @@ protected:
 
 TEST_F(SettingsFile, FirstWriteAfterStartWithoutFileIsTheDefault61Bytes)
 {
-    GameState s;
-    s.slideStep = 4;  // loadSettings must replace whatever the state held
-    s.playerName = "junk";
-    loadSettings(s, tmp.dir());
+    const Settings s = loadSettings(tmp.dir());
     EXPECT_EQ(s.programDir, tmp.dir());
     EXPECT_FALSE(std::filesystem::exists(path())) << "reading must not create the file";
 
@@ -163,11 +160,9 @@ TEST_F(SettingsFile, FirstWriteAfterStartWithoutFileIsTheDefault61Bytes)
 
 TEST_F(SettingsFile, ProgramDirGetsATrailingSeparator)
 {
-    GameState s;
     std::string dir = tmp.dir();
     dir.pop_back();
-    loadSettings(s, dir);
-    EXPECT_EQ(s.programDir, tmp.dir());
+    EXPECT_EQ(loadSettings(dir).programDir, tmp.dir());
 }
 
 TEST_F(SettingsFile, WriteThenReadRestoresEverySetting)
@@ -181,8 +176,7 @@ TEST_F(SettingsFile, WriteThenReadRestoresEverySetting)
         ASSERT_TRUE(saveopt(written));
         EXPECT_EQ(tmp.read("kv2.ini").size(), 55u + name.size() + 15u);
 
-        GameState read;
-        loadSettings(read, tmp.dir());
+        const Settings read = loadSettings(tmp.dir());
         EXPECT_EQ(settingsOf(read), settingsOf(written));
         EXPECT_EQ(read.playerName, name) << "an empty stored name stays empty";
     }
@@ -247,9 +241,7 @@ TEST_F(SettingsFile, SecondColourSetCopyWins)
     image[2] = 2;
     image[33] = 3;
     tmp.write("kv2.ini", image);
-    GameState s;
-    loadSettings(s, tmp.dir());
-    EXPECT_EQ(s.colourSet, 3);
+    EXPECT_EQ(loadSettings(tmp.dir()).colourSet, 3);
 }
 
 TEST_F(SettingsFile, DamagedValuesTakeSafeDefaults)
@@ -319,11 +311,9 @@ TEST_F(SettingsFile, ShortFileKeepsWhatItHoldsAndDefaultsTheRest)
     // An empty file holds nothing: every setting is its default.
     {
         tmp.write("kv2.ini", {});
-        GameState s, defaults;
-        changeEverything(s);
+        GameState defaults;
         applySettingsDefaults(defaults);
-        loadSettings(s, tmp.dir());
-        EXPECT_EQ(settingsOf(s), settingsOf(defaults));
+        EXPECT_EQ(settingsOf(loadSettings(tmp.dir())), settingsOf(defaults));
     }
     // Every possible cut of a full image reads without harm and never yields a 0 step.
     for (std::size_t n = 0; n <= image.size(); ++n) {
@@ -336,20 +326,6 @@ TEST_F(SettingsFile, ShortFileKeepsWhatItHoldsAndDefaultsTheRest)
     }
 }
 
-TEST_F(SettingsFile, SaveTakesNameAndAddressFromTheDialogFields)
-{
-    GameState s;
-    loadSettings(s, tmp.dir());
-    ASSERT_TRUE(saveopt(s, std::string("Ann"), std::string("10.1.2.3")));
-    EXPECT_EQ(s.playerName, "Ann");
-    EXPECT_EQ(s.peerAddress, "10.1.2.3");
-
-    GameState read;
-    loadSettings(read, tmp.dir());
-    EXPECT_EQ(read.playerName, "Ann");
-    EXPECT_EQ(read.peerAddress, "10.1.2.3");
-}
-
 TEST_F(SettingsFile, OverlongTextsAreCutSoTheFileStaysReadable)
 {
     GameState s;
@@ -358,8 +334,7 @@ TEST_F(SettingsFile, OverlongTextsAreCutSoTheFileStaysReadable)
     s.playerName = std::string(300, 'n');
     s.peerAddress = "1.2.3.4";
     ASSERT_TRUE(saveopt(s));
-    GameState read;
-    loadSettings(read, tmp.dir());
+    const Settings read = loadSettings(tmp.dir());
     EXPECT_EQ(read.playerName, std::string(255, 'n'));
     EXPECT_EQ(read.peerAddress, "1.2.3.4");
 }

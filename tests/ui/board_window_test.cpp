@@ -323,14 +323,57 @@ TEST(BoardWindowGame, KeysDoubleMoveBackAndEsc)
     h.key(Qt::Key_D, "d");
     EXPECT_EQ(answers.seen.size(), before);
 
-    // Any key is the manual dice key.
-    h.key(Qt::Key_5, "5");
-    EXPECT_EQ(h.game.diceKey, '5');
-
     // Esc: the menu at the board's top-left corner.
     h.key(Qt::Key_Escape, QString(QChar(27)));
     EXPECT_TRUE(h.board.menu()->isVisible());
     EXPECT_EQ(h.board.menu()->pos(), h.board.pos());
+}
+
+// Dice typed by hand: while a roll waits, the digit keys 1..6 and the six
+// buttons beside the board give the dice in turn, each shown at once; other
+// keys, a button while a network command awaits its response, and any key
+// once the roll is complete change nothing.
+TEST(BoardWindowGame, DiceTypedByHandFromKeysAndButtons)
+{
+    Harness h;
+    h.game.optAutoDice = false;
+    h.board.vizibile(false);
+    ASSERT_TRUE(h.board.diceKeyButton(3)->isVisible());
+    std::vector<int> shownLeft;
+    const std::vector<std::function<void()>> typing = {
+        [&] { h.key(Qt::Key_7, "7"); },
+        [&] { h.key(Qt::Key_0, "0"); },
+        [&] { h.key(Qt::Key_5, "5"); },
+        [&] {
+            shownLeft.push_back(h.game.dieA);
+            h.game.hourglass = true;
+            h.board.diceKeyButton(6)->click();
+            h.game.hourglass = false;
+        },
+        [&] { h.key(Qt::Key_Q, "q"); },
+        [&] { h.board.diceKeyButton(3)->click(); },
+    };
+    std::size_t next = 0;
+    QTimer feed;
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        if (next < typing.size()) typing[next++]();
+    });
+    feed.start();
+    h.game.afiszareu();
+    feed.stop();
+    EXPECT_EQ(next, typing.size());
+    EXPECT_EQ(shownLeft, std::vector<int>{5});
+    EXPECT_EQ(h.game.dieA, 5);
+    EXPECT_EQ(h.game.dieB, 3);
+    EXPECT_EQ(h.game.movesLeft[1], 5);
+    EXPECT_EQ(h.game.movesLeft[2], 3);
+    EXPECT_EQ(h.game.snap.snapDieB, 3);
+
+    h.key(Qt::Key_6, "6");
+    h.board.diceKeyButton(1)->click();
+    EXPECT_EQ(h.game.dieA, 5);
+    EXPECT_EQ(h.game.dieB, 3);
 }
 
 TEST(BoardWindowPrompts, YesNoAndTimeOut)

@@ -94,7 +94,7 @@ protected:
     ScriptedRandom random;
     Game game{view, random};
 
-    void SetUp() override { loadSettings(game, tmp.dir()); }
+    void SetUp() override { game.setSettings(loadSettings(tmp.dir())); }
 
     // A new game with `side` to move and these dice, the turn start taken.
     void startTurn(Game& g, Side side, int dieA, int dieB)
@@ -248,14 +248,18 @@ TEST_F(SaveLoad, AFileWithTheCubeOffSwitchesTheOptionOffAndTheSettingsKeepIt)
 
     FakeView otherView;
     Game other{otherView, random};
-    loadSettings(other, tmp.dir());
+    other.setSettings(loadSettings(tmp.dir()));
     ASSERT_TRUE(other.optCube);
     // The program writes the settings with the settings dialog's fields; they
     // must be written after the file's optCube is in.
     bool cubeWhenWritten = true;
     ASSERT_TRUE(loadCommand(other, pick("nocube.sav"), [&] {
         cubeWhenWritten = other.optCube;
-        saveopt(other, std::string("Ann"), std::string("10.0.0.2"));
+        Options fields = other;
+        fields.playerName = "Ann";
+        fields.peerAddress = "10.0.0.2";
+        other.setOptions(fields);
+        saveopt(other);
     }));
     EXPECT_FALSE(other.optCube);
     EXPECT_FALSE(cubeWhenWritten);
@@ -263,8 +267,7 @@ TEST_F(SaveLoad, AFileWithTheCubeOffSwitchesTheOptionOffAndTheSettingsKeepIt)
     const auto ini = tmp.read("kv2.ini");
     ASSERT_GE(ini.size(), 7u);
     EXPECT_EQ(ini[6], 0);
-    GameState read;
-    loadSettings(read, tmp.dir());
+    const Settings read = loadSettings(tmp.dir());
     EXPECT_FALSE(read.optCube);
     EXPECT_EQ(read.playerName, "Ann") << "LOAD writes the settings dialog's fields";
     EXPECT_EQ(read.peerAddress, "10.0.0.2");
@@ -278,7 +281,7 @@ TEST_F(SaveLoad, TheComputerPlaysAtOnceWhenItIsToMove)
     RecordingOpponent computer;
     FakeView otherView;
     Game other{otherView, random, &computer};
-    loadSettings(other, tmp.dir());
+    other.setSettings(loadSettings(tmp.dir()));
     ASSERT_TRUE(loadCommand(other, pick("pc.sav")));
     ASSERT_EQ(computer.requests.size(), 1u);
     EXPECT_EQ(computer.requests[0].side, Black);
@@ -290,7 +293,7 @@ TEST_F(SaveLoad, TheComputerPlaysAtOnceWhenItIsToMove)
 
     // In a local two-person game the side to move plays by hand.
     Game twoPersons{otherView, random, &computer};
-    loadSettings(twoPersons, tmp.dir());
+    twoPersons.setSettings(loadSettings(tmp.dir()));
     twoPersons.optHumanOpponent = true;
     ASSERT_TRUE(loadCommand(twoPersons, pick("pc.sav")));
     EXPECT_EQ(computer.requests.size(), 1u);
@@ -464,7 +467,7 @@ TEST_F(SaveLoad, MenuGuards)
         SCOPED_TRACE(c.what);
         FakeView v;
         Game g{v, random};
-        loadSettings(g, tmp.dir());
+        g.setSettings(loadSettings(tmp.dir()));
         startTurn(g, White, 3, 1);
         c.set(g);
         std::optional<BusyHold> hold;

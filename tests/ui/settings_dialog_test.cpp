@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include "engine/random.h"
 #include "storage/settings_file.h"
 #include "support/fake_view.h"
+#include "ui/settings_controls.h"
 
 using namespace kv2;
 
@@ -325,6 +329,8 @@ TEST_F(SettingsDialogTest, ConnectionLocksNetworkGameOptionsAndKeepsThemAfterwar
     makeShown();
     ASSERT_EQ(connection.observer, dialog.get());
 
+    // As the connection does: the network game's rules, then the dialog is told.
+    game.useNetworkRules();
     connection.observer->connectionUp();
     EXPECT_FALSE(game.optMatch);
     EXPECT_TRUE(game.optCube);
@@ -375,50 +381,87 @@ TEST_F(SettingsDialogTest, CheckerSpeedShowsTheStoredStepOrMedium)
     EXPECT_EQ(game.slideStep, 10000);
 }
 
-TEST_F(SettingsDialogTest, ControlsWriteTheirOptionsAtOnce)
+// Every row of the option table, through the control it names: an option
+// set before showing is what the control shows, and using the control sets
+// that option at once and leaves every other option of the dialog alone.
+// (Which controls the enabling rules lock is tested above; here each control
+// is reached whatever they say.)
+TEST_F(SettingsDialogTest, EachOptionControlShowsAndSetsItsOwnOption)
 {
-    makeShown();
-    const struct {
-        const char* box;
-        bool GameState::*option;
-    } boxes[] = {{"barDotsBox", &GameState::optBarDots},
-                 {"barNumbersBox", &GameState::optBarNumbers},
-                 {"borneOffBox", &GameState::optShowBorneOff},
-                 {"pipsBox", &GameState::optShowPips},
-                 {"localTimeBox", &GameState::optLocalTime},
-                 {"durationBox", &GameState::optGameDuration},
-                 {"chatLinesBox", &GameState::optChatLines},
-                 {"autoHideChatBox", &GameState::optAutoHideChat},
-                 {"soundBox", &GameState::optSound},
-                 {"alwaysAcceptBox", &GameState::optAlwaysAccept},
-                 {"noBackgammonBox", &GameState::optNoBackgammon},
-                 {"cubeBox", &GameState::optCube},
-                 {"jacobyBox", &GameState::optJacoby},
-                 {"crawfordBox", &GameState::optCrawford}};
-    for (const auto& b : boxes) {
-        SCOPED_TRACE(b.box);
-        const bool before = game.*(b.option);
-        click(b.box);
-        EXPECT_EQ(game.*(b.option), !before);
-        click(b.box);
-        EXPECT_EQ(game.*(b.option), before);
+    const OptionControls rows = optionControls();
+    auto sameOption = [](const OptionControl& a, const OptionControl& b) { return a.option.get == b.option.get; };
+    // A value the row's control can show, other than the option's present one where it can.
+    auto otherValue = [&](const OptionControl& row) {
+        const int now = row.option.get(game);
+        switch (row.kind) {
+            case ControlKind::Box:
+                return now == 0 ? 1 : 0;
+            case ControlKind::Choice:
+                return row.value;
+            case ControlKind::Slider:
+                return now == -2 ? 2 : -2;
+            case ControlKind::Number:
+                return now == 42 ? 43 : 42;
+        }
+        return 0;
+    };
+    auto shown = [&](const OptionControl& row) {
+        QWidget* w = child<QWidget>(row.name);
+        switch (row.kind) {
+            case ControlKind::Box:
+                return qobject_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+            case ControlKind::Choice:
+                return qobject_cast<QRadioButton*>(w)->isChecked() ? row.value : -1;
+            case ControlKind::Slider:
+                return qobject_cast<QSlider*>(w)->value();
+            case ControlKind::Number:
+                return qobject_cast<QSpinBox*>(w)->value();
+        }
+        return -1;
+    };
+
+    const Options defaults = game;
+    for (const OptionControl& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int value = otherValue(row);
+        row.option.set(game, value);
+        make();
+        EXPECT_EQ(shown(row), value);
+        dialog.reset();
+        static_cast<Options&>(game) = defaults;
     }
-    click("playMatch");
-    EXPECT_TRUE(game.optMatch);
-    click("diceManual");
-    EXPECT_FALSE(game.optAutoDice);
-    click("firstAlternate");
-    EXPECT_TRUE(game.optAlternate);
-    click("skinModern");
-    EXPECT_TRUE(game.optSkinModern);
-    click("thinkingSlow");
-    EXPECT_FALSE(game.optSlowThinking) << "locked at level 1";
-    click("level2");
-    click("thinkingSlow");
-    EXPECT_TRUE(game.optSlowThinking);
-    click("level3");
-    click("netAggressive");
-    EXPECT_FALSE(game.optNetNormal);
+
+    makeShown();
+    for (const OptionControl& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = child<QWidget>(row.name);
+        for (QWidget* w = control; w != dialog.get(); w = w->parentWidget()) w->setEnabled(true);
+        std::vector<int> before;
+        for (const OptionControl& r : rows) before.push_back(r.option.get(game));
+        const int value = otherValue(row);
+        switch (row.kind) {
+            case ControlKind::Box:
+            case ControlKind::Choice:
+                click(row.name);
+                break;
+            case ControlKind::Slider:
+                qobject_cast<QSlider*>(control)->setValue(value);
+                break;
+            case ControlKind::Number: {
+                auto* points = qobject_cast<QSpinBox*>(control);
+                points->selectAll();
+                QTest::keyClicks(points, QString::number(value));
+                QTest::keyClick(points, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_EQ(row.option.get(game), value);
+        EXPECT_EQ(shown(row), value);
+        for (std::size_t i = 0; i < rows.count; ++i) {
+            if (sameOption(rows.first[i], row)) continue;
+            EXPECT_EQ(rows.first[i].option.get(game), before[i]) << "also changed: " << rows.first[i].name;
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
@@ -444,8 +487,7 @@ TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_TRUE(applied[0]) << "the skin changed while the dialog was open";
 
-    GameState stored;
-    loadSettings(stored, game.programDir);
+    Settings stored = loadSettings(game.programDir);
     EXPECT_EQ(stored.playerName, "Ana");
     EXPECT_EQ(stored.peerAddress, "10.0.0.7");
     EXPECT_EQ(stored.slideStep, 4);
@@ -461,7 +503,7 @@ TEST_F(SettingsDialogTest, CloseWritesTheSettingsAndHandsBackTheBoard)
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_FALSE(applied[1]);
-    loadSettings(stored, game.programDir);
+    stored = loadSettings(game.programDir);
     EXPECT_EQ(stored.playerName, "Bo");
 }
 
@@ -591,4 +633,94 @@ TEST_F(SettingsDialogTest, CloseGivesTheKeyboardBackToTheBoard)
     click("closeButton");
     EXPECT_TRUE(QTest::qWaitFor([&] { return board.isActiveWindow(); }, 2000));
     EXPECT_TRUE(board.hasFocus());
+}
+
+// A tool, disabled in a normal run: pictures of the dialog in the states a
+// player meets (the defaults, every choice turned, each level, locked during
+// a game, locked by a connection, after clicks that move the focus), written
+// into the folder KV2_SHOT_DIR names. Two builds give the same files unless
+// the dialog's look changed; compare them with cmp.
+TEST_F(SettingsDialogTest, DISABLED_Pictures)
+{
+    const QString folder = qEnvironmentVariable("KV2_SHOT_DIR", QDir::currentPath());
+    int shots = 0;
+    auto shot = [&](const char* what) {
+        QCoreApplication::processEvents();
+        const QString path = folder + QStringLiteral("/settings-%1-%2.png")
+                                          .arg(++shots, 2, 10, QLatin1Char('0'))
+                                          .arg(QLatin1String(what));
+        EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
+    };
+
+    makeShown();
+    shot("defaults");
+    // The focus chain (the Tab order) and the stacking of the controls, which
+    // a picture does not show.
+    QFile order(folder + QStringLiteral("/settings-order.txt"));
+    ASSERT_TRUE(order.open(QIODevice::WriteOnly | QIODevice::Text));
+    for (QWidget* w = dialog->nextInFocusChain(); w != dialog.get(); w = w->nextInFocusChain())
+        order.write(QByteArray(w->metaObject()->className()) + ' ' + w->objectName().toLatin1() + ' ' +
+                    QByteArray::number(int(w->focusPolicy())) + '\n');
+    for (QObject* o : dialog->findChildren<QObject*>())
+        order.write(QByteArray("child ") + o->metaObject()->className() + ' ' + o->objectName().toLatin1() +
+                    '\n');
+    order.close();
+
+    dialog.reset();
+    game.playerName = "Ana";
+    game.peerAddress = "10.0.0.7";
+    game.optHumanOpponent = true;
+    game.optLocal = false;
+    game.optListen = true;
+    game.optMatch = true;
+    game.matchLength = 11;
+    game.optCube = false;
+    game.optJacoby = true;
+    game.optCrawford = false;
+    game.optAlwaysAccept = true;
+    game.optNoBackgammon = true;
+    game.slideStep = 4;
+    game.optBarDots = false;
+    game.optBarNumbers = false;
+    game.optShowBorneOff = false;
+    game.optShowPips = false;
+    game.optLocalTime = true;
+    game.optGameDuration = true;
+    game.optChatLines = true;
+    game.optAutoHideChat = true;
+    game.optAutoDice = false;
+    game.optSound = false;
+    game.optAlternate = true;
+    game.optSkinModern = true;
+    game.optLevel = 1;
+    game.optAttack = -2;
+    game.optRisk = 1;
+    game.optStrategy = 2;
+    game.optSlowThinking = true;
+    game.optNetNormal = false;
+    makeShown();
+    shot("turned");
+    for (const char* level : {"level2", "level3", "level4", "level1"}) {
+        click(level);
+        shot(level);
+    }
+    click("cubeBox");
+    click("speedFast");
+    shot("clicked");
+
+    dialog->closeDialog();
+    game.gameActive = true;
+    dialog->show();
+    shot("in-game");
+
+    dialog->closeDialog();
+    game.gameActive = false;
+    dialog->show();
+    game.useNetworkRules();
+    connection.observer->connectionUp();
+    connection.observer->setCallerAddress("10.0.0.9");
+    connection.observer->setStatus("Connected!");
+    shot("connected");
+    connection.observer->connectionDown();
+    shot("disconnected");
 }

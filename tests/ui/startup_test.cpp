@@ -152,8 +152,7 @@ TEST_F(StartupTest, SettingsLiveInTheUsersFolderWhenOneIsGiven)
     game.homeRight = false;  // as SIDE does
     program->settings()->show();
     program->settings()->closeDialog();
-    GameState stored;
-    loadSettings(stored, options.programDir, options.userDir);
+    const Settings stored = loadSettings(options.programDir, options.userDir);
     EXPECT_EQ(stored.playerName, "Alice");
     EXPECT_FALSE(stored.homeRight);
     ASSERT_TRUE(programFile.open(QIODevice::ReadOnly));
@@ -208,8 +207,7 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAreToldOnceAndTheOldFileStays)
 
     closeSettings();  // the disk has room again
     EXPECT_EQ(panel->openedCount(), opened + 1);
-    GameState stored;
-    loadSettings(stored, options.programDir);
+    const Settings stored = loadSettings(options.programDir);
     EXPECT_EQ(stored.gamesWonWhite, 7);
 }
 
