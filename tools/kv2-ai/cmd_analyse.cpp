@@ -82,7 +82,8 @@ int cmdAnalyse(int argc, char** argv)
                      analysis.problem.c_str());
         return 1;
     }
-    std::printf("%s: %zu games, judged by %s\n", path.c_str(), record.games.size(), judge.name().c_str());
+    std::printf("%s: %zu %s, judged by %s\n", path.c_str(), record.games.size(),
+                record.games.size() == 1 ? "game" : "games", judge.name().c_str());
     for (int p = 0; p < 2; ++p) {
         const PlayerAnalysis& a = analysis.players[p];
         std::printf("\n%s\n", record.names[p].c_str());
