@@ -104,6 +104,86 @@ bool equityTakesDouble(double equity, const CubeStakes& s)
     return take >= stakeValue(s, -s.cube);
 }
 
+namespace {
+
+// The live cube seen from the side on roll ("we"), in the units of
+// stakeValue, our chance p of winning a single game.
+class LiveCube {
+public:
+    explicit LiveCube(const CubeStakes& s) : s_(s) {}
+
+    // Our value at cube v: centred (v == 1), ours, or theirs.
+    double value(double p, int v, bool ours) const
+    {
+        const double lose = stake(-v), win = stake(v);
+        // Below `low` they double us out, above `high` we double them out.
+        double low = 0, high = 1;
+        if ((v == 1 || !ours) && canRedouble(false, v)) low = ourTakePoint(v);
+        if ((v == 1 || ours) && canRedouble(true, v)) high = std::max(low, ourCashPoint(v));
+        if (p <= low) return lose;
+        if (p >= high) return win;
+        return lose + (win - lose) * (p - low) / (high - low);
+    }
+
+    double stake(int points) const { return stakeValue(s_, points); }
+
+private:
+    // The owner of cube v can still gain by doubling it: the doubled cube
+    // stays within the game's 64, and in a match a win at v does not
+    // already take the match.
+    bool canRedouble(bool we, int v) const
+    {
+        if (2 * v > 64) return false;
+        return s_.money() || (we ? s_.ownAway : s_.oppAway) > v;
+    }
+
+    // The chance below which we pass their double from v to 2v: there
+    // taking, and owning 2v, is worth what passing is.
+    double ourTakePoint(int v) const
+    {
+        const double cash = canRedouble(true, 2 * v) ? ourCashPoint(2 * v) : 1.0;
+        return std::clamp(cash * fraction(-v, 2 * v), 0.0, 1.0);
+    }
+
+    // The chance above which they pass our double from v to 2v.
+    double ourCashPoint(int v) const
+    {
+        const double low = canRedouble(false, 2 * v) ? ourTakePoint(2 * v) : 0.0;
+        return std::clamp(low + (1 - low) * fraction(v, 2 * v), 0.0, 1.0);
+    }
+
+    // Where the result `points` lies between losing and winning `cube`.
+    double fraction(int points, int cube) const
+    {
+        const double lose = stake(-cube), span = stake(cube) - lose;
+        return span > 0 ? (stake(points) - lose) / span : 0.5;
+    }
+
+    const CubeStakes& s_;
+};
+
+}  // namespace
+
+CubeOptions cubefulOptions(double equity, const CubeStakes& s, double x)
+{
+    const int v = s.cube;
+    const LiveCube live(s);
+    const bool jacobyCentred = s.money() && s.jacoby && v == 1;
+    auto cubeful = [&](int cube, bool ours, bool gammonsCount) {
+        const double dead = playedOutValue(equity, cube, s, gammonsCount);
+        if (std::abs(equity) >= 1) return dead;
+        return (1 - x) * dead + x * live.value((1 + equity) / 2, cube, ours);
+    };
+    const double lose = live.stake(-v), win = live.stake(v);
+    if (win <= lose) return CubeOptions{0, 0, 0};  // nothing at stake: every answer is the same
+    auto normalised = [&](double value) { return (2 * value - win - lose) / (win - lose); };
+    CubeOptions o;
+    o.noDouble = normalised(cubeful(v, true, !jacobyCentred));
+    o.doubleTake = normalised(cubeful(2 * v, false, true));
+    o.doublePass = normalised(win);
+    return o;
+}
+
 bool equityOffersDouble(double equity, const CubeStakes& s)
 {
     const bool jacobyCentred = s.money() && s.jacoby && s.cube == 1;

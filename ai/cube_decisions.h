@@ -52,4 +52,38 @@ bool equityOffersDouble(double equity, const CubeStakes& stakes);
 // The taker, whose cubeless equity is `equity` with the doubler on roll, takes.
 bool equityTakesDouble(double equity, const CubeStakes& stakes);
 
+// The cube's life in Janowski's model: 0 a dead cube, 1 a fully live one
+// (the game moving in small steps, so a double comes exactly at the other's
+// take point). Analysis programs use about 0.68 for positions with contact.
+constexpr double kCubeLife = 0.68;
+
+// What a cube decision is worth to the side on roll, which may double:
+// equities in units of the cube before the double (a money game's points
+// divided by it; in a match the match winning chance rescaled so that losing
+// the cube's value is -1 and winning it +1), so they compare with the plays'
+// equities. The judge of a recorded match uses them; level 4's own cube keeps
+// its two numbers above.
+struct CubeOptions {
+    double noDouble = 0, doubleTake = 0, doublePass = 1;
+
+    // The doubled side's right answer: take unless passing costs less.
+    double doubled() const { return doubleTake < doublePass ? doubleTake : doublePass; }
+    double best() const { return noDouble > doubled() ? noDouble : doubled(); }
+};
+
+// The cubeful values for the side on roll with cubeless equity `equity` (its
+// stakes; a cube of 1 is centred, a higher one its own). After Rick
+// Janowski, "Take-Points in Money Games" (1993): a cubeful equity is the
+// dead-cube equity (the game played out at the cube's value) times 1 - x plus
+// the fully live cube's equity times x. The live equity is linear in the
+// winning chance between the points where one side doubles the other out
+// (money: 20% and 80%, Keeler and Spencer's live take point). In a match
+// those points come from the match equities of the outcomes (table above),
+// by the same argument cube level by level from the top down, where a cube
+// that can no longer gain its owner anything (64, or a win at its value
+// already takes the match) is dead. The equity is read as in the decisions
+// above: single games won with chance (1 + E) / 2, and beyond +-1 a sure
+// result, where the cube changes nothing.
+CubeOptions cubefulOptions(double equity, const CubeStakes& stakes, double cubeLife = kCubeLife);
+
 }  // namespace kv2

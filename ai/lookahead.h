@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/match_analysis.h"
 #include "ai/neural_net.h"
 #include "engine/candidates.h"
 #include "engine/position.h"
@@ -109,20 +108,6 @@ private:
     std::unique_ptr<CandidateList> top_, reply_;
     std::unique_ptr<QuickNet> topNet_, replyNet_;
     uint64_t evaluations_ = 0;
-};
-
-// Level 4 as the judge of a recorded match's plays: the value one roll ahead.
-class LookaheadPlayJudge : public PlayJudge {
-public:
-    explicit LookaheadPlayJudge(const NeuralNets& nets, const LookaheadSettings& settings = {})
-        : eval_(nets, settings)
-    {
-    }
-    double valueAfterPlay(const Position& after) override { return eval_.lookaheadEquity(after); }
-    std::string name() const override { return "level 4 (one roll ahead)"; }
-
-private:
-    LookaheadEvaluator eval_;
 };
 
 // The play in the mover's own point numbering (24 down to 1, 25 the bar),

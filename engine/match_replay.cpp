@@ -63,6 +63,9 @@ private:
     std::string roll(const MatchAction& a);
     std::string cube(const MatchAction& a);
     std::string win(const MatchAction& a);
+    // The side on roll may turn the cube now, by the record's rules.
+    bool mayDouble(int player) const;
+    void tellCube(CubeDecision::Kind kind, int decider, int onRoll, const MatchAction& a);
 
     const MatchRecord& record_;
     const GameRecord& game_;
@@ -77,6 +80,8 @@ private:
     int dropper_ = -1;
     int resigner_ = -1;
     int borneOffAll_ = -1;  // the player who has borne off every checker
+    int rolls_[2] = {0, 0};
+    bool doubledThisTurn_ = false;
     bool over_ = false;
 };
 
@@ -128,6 +133,9 @@ std::string GameReplayer::roll(const MatchAction& a)
     if (onTurn_ >= 0 && a.player != onTurn_)
         return "\"" + text + "\": it is " + playerName(record_, onTurn_) + "'s turn";
     if (a.dieA < 1 || a.dieA > 6 || a.dieB < 1 || a.dieB > 6) return "\"" + text + "\": dice must be 1 to 6";
+    if (!doubledThisTurn_ && mayDouble(a.player)) tellCube(CubeDecision::Kind::NoDouble, a.player, a.player, a);
+    doubledThisTurn_ = false;
+    ++rolls_[a.player];
     const Side side = sideOfPlayer(a.player);
     collectCandidates(pos_, side, a.dieA, a.dieB, list_);
     if (list_.count == 0) {
@@ -145,7 +153,7 @@ std::string GameReplayer::roll(const MatchAction& a)
         if (observer_ != nullptr) {
             const Position before = side == Black ? pos_ : mirrored(pos_);
             const Position mine = side == Black ? after : mirrored(after);
-            observer_->play(game_, a, before, mine);
+            observer_->play(game_, a, rolls_[a.player], before, mine);
         }
         pos_ = after;
     }
@@ -171,19 +179,44 @@ std::string GameReplayer::cube(const MatchAction& a)
         if (out_.crawford) return "a double in the Crawford game";
         if (a.cubeValue != out_.cubeValue * 2)
             return "\"" + text + "\" with the cube at " + std::to_string(out_.cubeValue);
+        tellCube(CubeDecision::Kind::Double, a.player, a.player, a);
         doubler_ = a.player;
         return std::string();
     }
     if (doubler_ < 0 || doubler_ == a.player)
         return a.kind == ActionKind::Take ? "a take without a double" : "a drop without a double";
+    tellCube(a.kind == ActionKind::Take ? CubeDecision::Kind::Take : CubeDecision::Kind::Drop, a.player, doubler_,
+             a);
     doubler_ = -1;
     if (a.kind == ActionKind::Take) {
         out_.cubeValue *= 2;
         owner_ = a.player;
+        doubledThisTurn_ = true;
     } else {
         dropper_ = a.player;
     }
     return std::string();
+}
+
+bool GameReplayer::mayDouble(int player) const
+{
+    // The first roll of a game is the opening roll, with no cube decision before it.
+    return onTurn_ >= 0 && record_.rules.cube && !matchForbidsDoubling(record_.matchLength, out_.crawford) &&
+           cubeAvailable(out_.cubeValue, owner_ == player);
+}
+
+void GameReplayer::tellCube(CubeDecision::Kind kind, int decider, int onRoll, const MatchAction& a)
+{
+    if (observer_ == nullptr) return;
+    CubeDecision d;
+    d.kind = kind;
+    d.player = decider;
+    d.action = &a;
+    d.turn = rolls_[decider] + 1;
+    d.cubeValue = out_.cubeValue;
+    d.centred = owner_ < 0;
+    d.onRoll = sideOfPlayer(onRoll) == Black ? pos_ : mirrored(pos_);
+    observer_->cube(game_, d);
 }
 
 std::string GameReplayer::win(const MatchAction& a)

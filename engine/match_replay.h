@@ -32,14 +32,30 @@ struct ReplayResult {
     bool ok() const { return problem.empty(); }
 };
 
-// Told about each play as the replay passes it.
+// A cube decision the replay passes: a double, its answer, or a turn at which
+// the side on roll could have doubled and rolled instead.
+struct CubeDecision {
+    enum class Kind : uint8_t { NoDouble, Double, Take, Drop };
+    Kind kind = Kind::NoDouble;
+    int player = 0;                       // who decided: the side on roll, or the side doubled
+    const MatchAction* action = nullptr;  // the cube action; for NoDouble the roll that followed
+    int turn = 1;                         // the decider's turn it belongs to (its next roll), from 1
+    int cubeValue = 1;                    // before the double
+    bool centred = true;                  // else the side on roll owns the cube
+    Position onRoll;                      // the side on roll as Black, before its roll
+};
+
+// Told about each decision as the replay passes it.
 class ReplayObserver {
 public:
     virtual ~ReplayObserver() = default;
-    // A roll with at least one legal play. `before` and `after` show the mover
-    // as Black (the side every evaluator judges).
-    virtual void play(const GameRecord& game, const MatchAction& roll, const Position& before,
+    // A roll with at least one legal play, the mover's `turn`-th roll of the
+    // game. `before` and `after` show the mover as Black (the side every
+    // evaluator judges).
+    virtual void play(const GameRecord& game, const MatchAction& roll, int turn, const Position& before,
                       const Position& after) = 0;
+    // Only where the record's rules let the side on roll double.
+    virtual void cube(const GameRecord& /*game*/, const CubeDecision& /*decision*/) {}
 };
 
 ReplayResult replayMatch(const MatchRecord& record, ReplayObserver* observer = nullptr);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the screenshots under docs/ from the real program on a virtual
 # 1024x768 screen: the splash, the settings dialog, the statistics window
-# after a whole game (the computer plays both sides: MOVE for White) and the
-# help window. Needs xvfb, xdotool and imagemagick (import); the coordinates
-# below are those of the 800x600 board centred on that screen.
+# after a whole game (the computer plays both sides: MOVE for White), with
+# the chart and with its analysis, and the help window. Needs xvfb, xdotool
+# and imagemagick (import); the coordinates below are those of the 800x600
+# board centred on that screen.
 #   scripts/take-screenshots.sh [build folder] [output folder]
 set -euo pipefail
 build=${1:-build}
@@ -48,6 +49,11 @@ done
 sleep 6
 menu 479                             # STAT
 import -window root "$out/screenshot-statistics.png"
+xdotool mousemove 224 658 click 1   # ANALYSIS: the worst decisions in the chart's place
+sleep 1
+import -window root "$out/screenshot-statistics-analysis.png"
+xdotool mousemove 224 658 click 1   # PIPS
+sleep 1
 xdotool mousemove 511 660 click 1   # CLOSE
 sleep 1
 menu 543                             # HELP

@@ -246,6 +246,8 @@ void MatParser::tag(const std::string& line)
     } else if (key == "backgammons") {
         record_.rules.backgammons = on;
         backgammonTag_ = true;
+    } else if (key == "cube") {
+        record_.rules.cube = on;
     } else if (!name.empty()) {
         record_.tags.emplace_back(name, value);
     }
@@ -518,6 +520,9 @@ std::string formatMatFile(const MatchRecord& r)
     if (r.rules.scoringKnown) out += std::string("; [Jacoby ") + onOff(r.rules.jacoby && r.rules.cube);
     out += std::string("; [Crawford ") + onOff(r.rules.crawford);
     if (r.rules.scoringKnown) out += std::string("; [Backgammons ") + onOff(r.rules.backgammons);
+    // Said only when off (the usual game has the cube), so that an analysis
+    // does not count the turns of a game without it as cube decisions.
+    if (!r.rules.cube) out += std::string("; [Cube ") + onOff(false);
     for (const GameRecord& g : r.games)
         if (g.fromPosition)
             out += "; Game " + std::to_string(g.number) +

@@ -48,6 +48,40 @@ QString fixed3Text(double x, const QLocale& locale)
     return locale.toString(x, 'f', 3);
 }
 
+// The look both tables share: fixed headings and captions, striped cells,
+// the grid in the window's blue, no scrolling, selection or focus.
+void styleTable(QTableWidget* table, const int* columnWidths, int columns, int rows)
+{
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setGridStyle(Qt::SolidLine);
+    table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #5e86c4; background-color: %1; }")
+                             .arg(kCellColour.name()));
+    for (int c = 0; c < columns; ++c) table->setColumnWidth(c, columnWidths[c]);
+    for (int r = 0; r < rows; ++r) table->setRowHeight(r, 20);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideNone);
+}
+
+QTableWidgetItem* tableItem(const QFont& font, bool fixed, int row, int column)
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(fixed ? kFixedColour : (row % 2 == 1 ? kStripeColour : kCellColour));
+    item->setFont(font);
+    item->setTextAlignment(column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+    return item;
+}
+
+// The analysis panel's rows: a side's heading row, then its worst three.
+constexpr int kSideRow[2] = {1, 5};
+
 }  // namespace
 
 QString percentText(double x)
@@ -112,13 +146,56 @@ StatisticsTable statisticsTable(const GameState& g, const QLocale& locale)
 
 void fillAnalysisRows(StatisticsTable& t, const MatchAnalysis& a)
 {
-    t.cell[11][0] = QStringLiteral(" Loss per play (mp)");
+    t.cell[11][0] = QStringLiteral(" Average loss (mp)");
     t.cell[12][0] = QStringLiteral(" Errors / blunders");
     for (int p = 0; p < 2; ++p) {
         const PlayerAnalysis& s = a.players[p];
         t.cell[11][1 + p] = QString::number(s.averageMillipoints(), 'f', 1);
         t.cell[12][1 + p] = QStringLiteral("%1 / %2").arg(s.errors).arg(s.blunders);
     }
+}
+
+AnalysisPanel workingAnalysisPanel()
+{
+    AnalysisPanel t;
+    const char* const headings[] = {"", "BETTER", "PLAYED", "LOSS"};
+    for (int c = 0; c < kAnalysisColumns; ++c) t.cell[0][c] = QString::fromLatin1(headings[c]);
+    t.cell[kSideRow[0]][0] = QStringLiteral(" WHITE");
+    t.cell[kSideRow[1]][0] = QStringLiteral(" BLACK");
+    for (int p = 0; p < 2; ++p) t.cell[kSideRow[p]][1] = QStringLiteral("...");
+    return t;
+}
+
+AnalysisPanel analysisPanel(const MatchAnalysis& a, const QLocale& locale)
+{
+    AnalysisPanel t = workingAnalysisPanel();
+    for (int p = 0; p < 2; ++p) t.cell[kSideRow[p]][1].clear();
+    if (!a.problem.empty()) return t;  // a match that does not replay shows nothing
+    for (int p = 0; p < 2; ++p) {
+        const PlayerAnalysis& s = a.players[p];
+        const int row = kSideRow[p];
+        t.cell[row][1] = QStringLiteral("%1 %2 (%3 of the cube), %4 mp lost")
+                             .arg(locale.toString(s.decisions))
+                             .arg(s.decisions == 1 ? QStringLiteral("decision") : QStringLiteral("decisions"))
+                             .arg(locale.toString(s.cubeDecisions))
+                             .arg(locale.toString(std::lround(1000.0 * s.totalLoss)));
+        for (size_t k = 0; k < s.worst.size() && k < 3; ++k) {
+            const JudgedDecision& j = s.worst[k];
+            QString* cells = t.cell[row + 1 + static_cast<int>(k)];
+            cells[0] = QStringLiteral(" Turn %1").arg(j.turn);
+            cells[1] = QString::fromStdString(j.better);
+            cells[2] = QString::fromStdString(j.played);
+            cells[3] = fixed3Text(j.loss, locale);
+        }
+    }
+    return t;
+}
+
+MatchRecord lastGameOf(const MatchRecord& record)
+{
+    MatchRecord last = record;
+    if (last.games.size() > 1) last.games.erase(last.games.begin(), last.games.end() - 1);
+    return last;
 }
 
 int pipChartStep(const GameState& g)
@@ -195,38 +272,37 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     table_ = new QTableWidget(kStatRows, kStatColumns, this);
     table_->setObjectName(QStringLiteral("statisticsTable"));
     table_->setGeometry(49, 80, 660, 273);
-    table_->horizontalHeader()->hide();
-    table_->verticalHeader()->hide();
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setGridStyle(Qt::SolidLine);
-    table_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #5e86c4; background-color: %1; }")
-                              .arg(kCellColour.name()));
-    for (int c = 0; c < kStatColumns; ++c) table_->setColumnWidth(c, 131);
-    for (int r = 0; r < kStatRows; ++r) table_->setRowHeight(r, 20);
-
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideNone);
+    const int statWidths[kStatColumns] = {131, 131, 131, 131, 131};
+    styleTable(table_, statWidths, kStatColumns, kStatRows);
     QFont cellFont = table_->font();
     cellFont.setPixelSize(12);
     QFont headFont = cellFont;
     headFont.setBold(true);
     for (int r = 0; r < kStatRows; ++r) {
         for (int c = 0; c < kStatColumns; ++c) {
-            auto* item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled);
-            const bool fixed = (r == 0 || c == 0);
-            item->setBackground(fixed ? kFixedColour : (r % 2 == 1 ? kStripeColour : kCellColour));
-            item->setFont(r == 0 ? headFont : cellFont);
-            item->setTextAlignment(c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+            auto* item = tableItem(r == 0 ? headFont : cellFont, r == 0 || c == 0, r, c);
             if (r == 0) item->setForeground((c == 1 || c == 3) ? Qt::white : Qt::black);
             table_->setItem(r, c, item);
         }
     }
+
+    // In the chart's place on request: the same look as the table above, a
+    // heading row for each side with its figures across the three columns.
+    analysisTable_ = new QTableWidget(kAnalysisRows, kAnalysisColumns, this);
+    analysisTable_->setObjectName(QStringLiteral("analysisTable"));
+    analysisTable_->setGeometry(49, 368, 660, 181);
+    const int analysisWidths[kAnalysisColumns] = {131, 222, 222, 80};
+    styleTable(analysisTable_, analysisWidths, kAnalysisColumns, kAnalysisRows);
+    for (int r = 0; r < kAnalysisRows; ++r) {
+        const bool heading = r == 0 || r == kSideRow[0] || r == kSideRow[1];
+        for (int c = 0; c < kAnalysisColumns; ++c) {
+            auto* item = tableItem(heading ? headFont : cellFont, heading || c == 0, r, c);
+            if (r == kSideRow[0]) item->setForeground(Qt::white);
+            analysisTable_->setItem(r, c, item);
+        }
+    }
+    for (int p = 0; p < 2; ++p) analysisTable_->setSpan(kSideRow[p], 1, 1, kAnalysisColumns - 1);
+    analysisTable_->hide();
 
     chart_ = new QLabel(this);
     chart_->setObjectName(QStringLiteral("pipChart"));
@@ -236,6 +312,8 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     pips->move(20, 372);
     auto* turns = new QLabel(QStringLiteral("Turns"), this);
     turns->move(682, 552);
+    pipsCaption_ = pips;
+    turnsCaption_ = turns;
     for (QLabel* caption : {pips, turns}) {
         caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kNavy.name()));
         caption->adjustSize();
@@ -246,6 +324,13 @@ StatisticsWindow::StatisticsWindow(const GameState& game, QWidget* parent)
     closeButton_->setGeometry(336, 560, 85, 29);
     styleFlatButton(closeButton_, kCloseFace, true);
     connect(closeButton_, &QPushButton::clicked, this, [this] { closeWindow(); });
+
+    analysisButton_ = new QPushButton(QStringLiteral("ANALYSIS"), this);
+    analysisButton_->setObjectName(QStringLiteral("analysisButton"));
+    analysisButton_->setGeometry(49, 560, 85, 29);
+    styleFlatButton(analysisButton_, kCloseFace, true);
+    analysisButton_->hide();  // offered once there is an analysis to show
+    connect(analysisButton_, &QPushButton::clicked, this, [this] { toggleLowerHalf(); });
 
     fill();
     centreOnScreen(this);
@@ -261,6 +346,23 @@ void StatisticsWindow::setAnalysisSource(std::function<MatchRecord()> lastMatch,
 {
     lastMatch_ = std::move(lastMatch);
     nets_ = nets;
+    analysisButton_->setVisible(lastMatch_ && nets_ != nullptr);
+}
+
+void StatisticsWindow::toggleLowerHalf()
+{
+    const bool analysis = !analysisTable_->isVisibleTo(this);
+    analysisTable_->setVisible(analysis);
+    for (QWidget* w : {static_cast<QWidget*>(chart_), static_cast<QWidget*>(pipsCaption_),
+                       static_cast<QWidget*>(turnsCaption_)})
+        w->setVisible(!analysis);
+    analysisButton_->setText(analysis ? QStringLiteral("PIPS") : QStringLiteral("ANALYSIS"));
+}
+
+void StatisticsWindow::showPanel(const AnalysisPanel& panel)
+{
+    for (int r = 0; r < kAnalysisRows; ++r)
+        for (int c = 0; c < kAnalysisColumns; ++c) analysisTable_->item(r, c)->setText(panel.cell[r][c]);
 }
 
 void StatisticsWindow::showAndFill()
@@ -284,25 +386,32 @@ void StatisticsWindow::showAnalysis()
 {
     if (!lastMatch_ || nets_ == nullptr) return;
     MatchRecord record = lastMatch_();
-    size_t key = 0;  // grows with every action, so a changed match is seen
+    size_t key = 0;  // grows with every action and game, so a changed match is seen
     for (const GameRecord& g : record.games) key += g.actions.size() + 1;
-    if (key == 0) return;
+    if (key == 0) {
+        showPanel(analysisPanel(MatchAnalysis()));
+        return;
+    }
     if (key == doneKey_) {
         StatisticsTable t;  // a match that does not replay shows nothing
         if (done_.problem.empty()) fillAnalysisRows(t, done_);
         for (int r = 11; r <= 12; ++r)
             for (int c = 0; c <= 2; ++c) table_->item(r, c)->setText(t.cell[r][c]);
+        showPanel(analysisPanel(done_));
         return;
     }
-    table_->item(11, 0)->setText(QStringLiteral(" Loss per play (mp)"));
-    table_->item(12, 0)->setText(QStringLiteral(" Errors / blunders"));
-    for (int r = 11; r <= 12; ++r)
+    StatisticsTable working;
+    fillAnalysisRows(working, MatchAnalysis());
+    for (int r = 11; r <= 12; ++r) {
+        table_->item(r, 0)->setText(working.cell[r][0]);
         for (int c = 1; c <= 2; ++c) table_->item(r, c)->setText(QStringLiteral("..."));
+    }
+    showPanel(workingAnalysisPanel());
     if (worker_) return;  // its result comes back here, and a newer match is analysed then
     runningKey_ = key;
     const NeuralNets* nets = nets_;
-    worker_ = QThread::create([this, record = std::move(record), nets, key] {
-        NetPlayJudge judge(*nets);
+    worker_ = QThread::create([this, record = lastGameOf(record), nets, key] {
+        Level4Judge judge(*nets);
         const MatchAnalysis analysis = analyseMatch(record, judge);
         QMetaObject::invokeMethod(
             this, [this, analysis, key] { analysisDone(analysis, key); }, Qt::QueuedConnection);

@@ -2,9 +2,12 @@
 // of chances, equities, turns, dice and pips for both sides (with the values
 // before the latest recalculation), and a chart of both pip counts turn by
 // turn. Created hidden at start-up; filled each time it is opened and not
-// updated while open. The last two rows show the analysis of the match so
-// far (each side's average equity lost per play, errors and blunders), which
-// a worker thread computes while the window stays responsive.
+// updated while open. The last two rows show the analysis of the last game
+// of the match (the one being played, or the one just over): each side's
+// average equity lost per decision, errors and blunders, judged by level 4
+// on a worker thread while the window stays responsive. ANALYSIS shows, in
+// the chart's place, each side's decisions and loss and its three worst
+// decisions with the better choice; PIPS brings the chart back.
 #pragma once
 
 #include <QImage>
@@ -46,8 +49,25 @@ QString fixed2Text(double x, const QLocale& locale = QLocale());
 // longer of the two recorded histories still fits.
 int pipChartStep(const GameState& game);
 // The analysis rows' texts (rows 11 and 12, columns 0..2): average loss per
-// play in millipoints, errors/blunders, White being player 0 of the record.
+// decision in millipoints, errors/blunders, White being player 0 of the record.
 void fillAnalysisRows(StatisticsTable& table, const MatchAnalysis& analysis);
+
+inline constexpr int kAnalysisRows = 9;
+inline constexpr int kAnalysisColumns = 4;
+
+// The texts of the analysis panel: row 0 the headings; for White (rows 1-4)
+// and Black (rows 5-8) a row with the side's decisions and loss (in columns
+// 1..3 together) and its three worst decisions by turn, better choice, the
+// choice made and the loss. `working`: the analysis is not done yet.
+struct AnalysisPanel {
+    QString cell[kAnalysisRows][kAnalysisColumns];
+};
+AnalysisPanel analysisPanel(const MatchAnalysis& analysis, const QLocale& locale = QLocale());
+AnalysisPanel workingAnalysisPanel();
+
+// The last game of a match record (the match's score before it kept), as
+// the window analyses it; an empty record stays empty.
+MatchRecord lastGameOf(const MatchRecord& record);
 // The chart picture: grid, then Black's and White's pip histories once both
 // sides have rolled more than twice.
 QImage drawPipChart(const GameState& game);
@@ -60,7 +80,8 @@ public:
     ~StatisticsWindow() override;
 
     // Where the analysis comes from: the match so far (White as player 0) and
-    // the networks that judge it. Without them the last rows stay empty.
+    // the networks that judge it. Without them the last rows stay empty and
+    // ANALYSIS is not offered.
     void setAnalysisSource(std::function<MatchRecord()> lastMatch, const NeuralNets* nets);
 
     // The window disabled while this one is open and given back the focus at
@@ -80,6 +101,9 @@ protected:
 
 private:
     void showAnalysis();
+    void showPanel(const AnalysisPanel& panel);
+    // ANALYSIS and PIPS: the analysis panel or the chart in the lower half.
+    void toggleLowerHalf();
     void analysisDone(const MatchAnalysis& analysis, size_t key);
 
     const GameState& game_;
@@ -92,6 +116,10 @@ private:
     QPixmap background_;
     QTableWidget* table_ = nullptr;
     QLabel* chart_ = nullptr;
+    QLabel* pipsCaption_ = nullptr;
+    QLabel* turnsCaption_ = nullptr;
+    QTableWidget* analysisTable_ = nullptr;
+    QPushButton* analysisButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
 };
 

@@ -194,3 +194,76 @@ TEST(EquityCube, DoublesInTheWindowOnly)
     };
     for (const Case& c : cases) EXPECT_EQ(equityOffersDouble(c.equity, c.stakes), c.doubles) << c.name;
 }
+
+// --- The judge's cubeful values ---
+
+namespace {
+
+// The doubler's chance p where f(E) changes sign, E = 2p - 1 (f rising).
+template <typename F>
+double crossing(F f)
+{
+    double lo = 0.0, hi = 0.9999;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (f(2 * mid - 1) < 0 ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+}  // namespace
+
+// The classic money results for single games: with a dead cube double at
+// 50% and pass beyond 75%, with a fully live one double and pass at 80%
+// (Keeler and Spencer); in between Janowski's take point 0.5 / (2 + 0.5 x)
+// and the doubling point (3 + x) / (6 - x) of this interpolation.
+TEST(CubefulOptions, MoneyPointsMoveWithTheCubeLife)
+{
+    for (double x : {0.0, kCubeLife, 1.0}) {
+        SCOPED_TRACE(x);
+        const double pass = crossing([x](double e) {
+            const CubeOptions o = cubefulOptions(e, money(), x);
+            return o.doubleTake - o.doublePass;
+        });
+        EXPECT_NEAR(pass, 1 - 0.5 / (2 + 0.5 * x), 1e-3);
+        const double doubling = crossing([x](double e) {
+            const CubeOptions o = cubefulOptions(e, money(), x);
+            return o.doubleTake - o.noDouble;
+        });
+        EXPECT_NEAR(doubling, (3 + x) / (6 - x), 1e-3);
+        // Doubled out, the pass is worth the cube exactly.
+        EXPECT_DOUBLE_EQ(cubefulOptions(0.3, money(), x).doublePass, 1.0);
+    }
+    // In units of the cube: a redouble from 4 is the same decision as from 2
+    // (the top of 64 one level nearer changes it a little).
+    const CubeOptions two = cubefulOptions(0.45, money(2)), four = cubefulOptions(0.45, money(4));
+    EXPECT_NEAR(four.noDouble, two.noDouble, 0.01);
+    EXPECT_NEAR(four.doubleTake, two.doubleTake, 0.01);
+    EXPECT_GT(two.noDouble, cubefulOptions(0.45, money()).noDouble) << "owning the cube is worth more than sharing it";
+}
+
+TEST(CubefulOptions, TooGoodGammonsAndMatchScores)
+{
+    // A sure win with gammon chances: doubling cashes less than playing on,
+    // unless Jacoby keeps the gammons out of an undoubled game.
+    const CubeOptions tooGood = cubefulOptions(1.4, money());
+    EXPECT_NEAR(tooGood.noDouble, 1.4, 1e-12);
+    EXPECT_NEAR(tooGood.best() - tooGood.doubled(), 0.4, 1e-12);
+    const CubeOptions jacoby = cubefulOptions(1.4, money(1, true));
+    EXPECT_NEAR(jacoby.best() - jacoby.doubled(), 0.0, 1e-12);
+
+    for (double e = -0.9; e <= 0.9; e += 0.1) {
+        SCOPED_TRACE(e);
+        // After the Crawford game the trailer 2 away loses nothing by doubling
+        // at once: the leader's cube is dead, and one game decides either way.
+        const CubeOptions trailer = cubefulOptions(e, match(2, 1, 1, true));
+        EXPECT_GE(trailer.doubleTake, trailer.noDouble - 1e-9);
+        // Both a point away: the cube changes nothing.
+        const CubeOptions last = cubefulOptions(e, match(1, 1, 1, true));
+        EXPECT_NEAR(last.noDouble, last.doubleTake, 1e-9);
+    }
+    // The leader a point away (post-Crawford) doubles in vain: the trailer
+    // takes everything, so a double can only cost it a win at 2.
+    const CubeOptions leader = cubefulOptions(0.5, match(1, 4, 1, true));
+    EXPECT_LE(leader.doubleTake, leader.noDouble + 1e-9);
+}

@@ -46,11 +46,9 @@ TEST(Lookahead, FinishedGamesCountTheirPoints)
         {makePosition({}, {{20, 14}}, 0, 1, 15, 0), 3.0},           // or on the bar
         {makePosition({{10, 15}}, {}, 0, 0, 0, 15), -2.0},          // White done: Black gammoned
     };
-    LookaheadPlayJudge judge(committedNets());
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(eval.staticEquity(c.pos), c.points);
         EXPECT_DOUBLE_EQ(eval.lookaheadEquity(c.pos), c.points);
-        EXPECT_DOUBLE_EQ(judge.valueAfterPlay(c.pos), c.points);
     }
 }
 

@@ -126,6 +126,31 @@ TEST(MatFile, ReadsTheHandWrittenFileBackIntoTheSameRecord)
     EXPECT_EQ(replay.games[0].finalPosition.barBlack, 0);
 }
 
+// Other programs' files do not say whether the cube was in use: the cube is
+// taken to be there unless the file says it was not.
+TEST(MatFile, AMatchWithoutTheCubeSaysSo)
+{
+    MatchRecord r = fixtureRecord();
+    const std::string withCube = formatMatFile(r);
+    EXPECT_EQ(withCube.find("Cube"), std::string::npos);
+    ASSERT_TRUE(readMatText(withCube).record->rules.cube);
+
+    r.rules.cube = false;
+    r.games[0].actions.resize(6);  // up to the double
+    r.resigned(0);
+    r.won(1, 1);
+    const MatReadResult read = readMatText(formatMatFile(r));
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_FALSE(read.record->rules.cube);
+    EXPECT_NE(formatMatFile(r).find("; [Cube \"Off\"]\n"), std::string::npos);
+    // A double in a file that says so is refused.
+    MatchRecord doubled = fixtureRecord();
+    doubled.rules.cube = false;
+    const MatReadResult refused = readMatText(formatMatFile(doubled));
+    EXPECT_FALSE(refused.record);
+    EXPECT_NE(refused.error.find("a double in a game without the cube"), std::string::npos) << refused.error;
+}
+
 TEST(MatFile, LongNamesStillLeaveASpaceAndOddCharactersAreReplaced)
 {
     MatchRecord r = fixtureRecord();

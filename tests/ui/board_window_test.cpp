@@ -3,6 +3,7 @@
 // a real Game with the real computer opponent behind the window.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "board_harness.h"
+#include "engine/match_replay.h"
 #include "storage/mat_file.h"
 #include "storage/match_recorder.h"
 #include "ui/artwork.h"
@@ -89,12 +91,18 @@ int movableWhitePoint(const Game& g)
 
 }  // namespace
 
+// A whole game by mouse against the computer, kept in records/ as the
+// program keeps it: the file reads back and replays, every move legal, to
+// the position and the points the game ended with.
 TEST(BoardWindowGame, WholeGameAgainstTheComputerByMouse)
 {
     Harness h;
     h.game.optAlternate = true;
     h.game.blackBeginsNext = false;
     h.game.slideStep = 16;
+    const std::string records = recordsFolderOf(h.dir.path().toStdString() + "/");
+    MatchRecorder recorder(h.game, records);
+    h.game.setReport(&recorder);
     PromptAnswerer answers(h.board);
     answers.script = {PromptAnswerer::Yes};    // "Start a new game?"
     answers.whenEmpty = PromptAnswerer::Wait;  // later prompts time out (YES)
@@ -130,6 +138,29 @@ TEST(BoardWindowGame, WholeGameAgainstTheComputerByMouse)
     EXPECT_TRUE(h.game.pipWhite == 0 || h.game.pipBlack == 0);
     EXPECT_EQ(h.game.gamesWonWhite + h.game.gamesWonBlack, 1);
     expectPicturesMatchGame(h);
+
+    // The game's end wrote the record; it is the only file in records/.
+    const QStringList files = QDir(QString::fromStdString(records)).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(isRecordFileName(files[0].toStdString())) << files[0].toStdString();
+    const MatReadResult read = readMatFile(records + "/" + files[0].toStdString());
+    ASSERT_TRUE(read.record) << read.error;
+    const MatchRecord& record = *read.record;
+    ASSERT_EQ(record.games.size(), 1u);
+    const GameRecord& played = record.games[0];
+    EXPECT_GT(played.actions.size(), 20u);
+
+    const ReplayResult replay = replayMatch(record);
+    ASSERT_TRUE(replay.ok()) << "line " << replay.line << ": " << replay.problem;
+    ASSERT_EQ(replay.games.size(), 1u);
+    const ReplayedGame& result = replay.games[0];
+    EXPECT_EQ(result.end, ReplayedGame::End::BearOff);
+    EXPECT_TRUE(samePosition(result.finalPosition, h.game.pos));
+    const bool whiteWon = h.game.gamesWonWhite == 1;
+    EXPECT_EQ(result.winner, whiteWon ? 0 : 1);  // White is player 0
+    EXPECT_EQ(uint32_t(result.points), whiteWon ? h.game.gamePointsWhite : h.game.gamePointsBlack);
+    EXPECT_EQ(played.actions.back().kind, ActionKind::Win);
+    EXPECT_EQ(played.actions.back().points, result.points);
 }
 
 TEST(BoardWindowGame, LeftPressUsesTheHigherDieRightPressTheLower)

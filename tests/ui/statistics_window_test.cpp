@@ -224,9 +224,10 @@ TEST_F(StatisticsTest, WindowShowsTheSnapshotAndHandsBackTheBoard)
     EXPECT_TRUE(board.isEnabled());
 }
 
-TEST_F(StatisticsTest, TheMatchSoFarIsAnalysedWhileTheWindowStaysResponsive)
+// Two games of a 5-point match, the second in progress: STAT judges the
+// second only.
+MatchRecord twoGames()
 {
-    QLocale::setDefault(QLocale::c());
     const MatReadResult read = readMatText(
         " 5 point match\n"
         "\n"
@@ -239,32 +240,117 @@ TEST_F(StatisticsTest, TheMatchSoFarIsAnalysedWhileTheWindowStaysResponsive)
         "  5) 21: 13/11 6/5                Doubles => 4\n"
         "  6)  Drops\n"
         "                                  Wins 2 points\n");
-    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_TRUE(read.record) << read.error;
+    MatchRecord r = read.record ? *read.record : MatchRecord();
+    r.startGame(0, 2, false);
+    auto roll = [&r](int player, int a, int b, std::initializer_list<std::pair<int, int>> steps) {
+        r.rolled(player, a, b);
+        for (auto [from, to] : steps) r.moved(player, from, to, false);
+    };
+    roll(0, 3, 1, {{8, 5}, {6, 5}});
+    roll(1, 6, 4, {{24, 18}, {13, 9}});
+    roll(0, 4, 2, {{8, 4}, {6, 4}});
+    r.doubled(1, 2);
+    r.took(0);
+    roll(1, 5, 3, {{13, 8}, {13, 10}});
+    return r;
+}
+
+TEST_F(StatisticsTest, TheLastGameIsAnalysedWhileTheWindowStaysResponsive)
+{
+    QLocale::setDefault(QLocale::c());
+    const MatchRecord record = twoGames();
     auto nets = std::make_unique<NeuralNets>();
     ASSERT_TRUE(loadNets(*nets, qEnvironmentVariable("KV2_DATA_DIR").toStdString() + "/"));
-    NetPlayJudge judge(*nets);
+    Level4Judge judge(*nets);
+    const MatchAnalysis last = analyseMatch(lastGameOf(record), judge);
+    ASSERT_TRUE(last.problem.empty()) << last.problem;
+    const MatchAnalysis whole = analyseMatch(record, judge);
+    ASSERT_LT(last.players[0].decisions, whole.players[0].decisions) << "the first game is left out";
+    EXPECT_GE(last.players[0].cubeDecisions, 1);  // the take at least
     StatisticsTable expected;
-    fillAnalysisRows(expected, analyseMatch(*read.record, judge));
-    EXPECT_EQ(expected.cell[11][0], QStringLiteral(" Loss per play (mp)"));
+    fillAnalysisRows(expected, last);
+    EXPECT_EQ(expected.cell[11][0], QStringLiteral(" Average loss (mp)"));
+    const AnalysisPanel expectedPanel = analysisPanel(last);
 
     StatisticsWindow window(game);
-    window.setAnalysisSource([&] { return *read.record; }, nets.get());
-    window.showAndFill();
     auto* table = window.findChild<QTableWidget*>(QStringLiteral("statisticsTable"));
-    ASSERT_NE(table, nullptr);
+    auto* panel = window.findChild<QTableWidget*>(QStringLiteral("analysisTable"));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("analysisButton"));
+    auto* chart = window.findChild<QLabel*>(QStringLiteral("pipChart"));
+    ASSERT_TRUE(table && panel && button && chart);
+    window.showAndFill();
+    EXPECT_FALSE(button->isVisible()) << "nothing to analyse without a source";
+
+    window.setAnalysisSource([&] { return record; }, nets.get());
+    window.showAndFill();
     // The window is filled without waiting for the analysis, which arrives later.
     EXPECT_EQ(table->item(11, 1)->text(), QStringLiteral("..."));
+    EXPECT_EQ(panel->item(1, 1)->text(), QStringLiteral("..."));
     QElapsedTimer clock;
     clock.start();
     while (table->item(11, 1)->text() == QStringLiteral("...") && clock.elapsed() < 20000) QTest::qWait(5);
     for (int r = 11; r <= 12; ++r)
         for (int c = 0; c <= 2; ++c) EXPECT_EQ(table->item(r, c)->text(), expected.cell[r][c]) << r << c;
+    for (int r = 0; r < kAnalysisRows; ++r)
+        for (int c = 0; c < kAnalysisColumns; ++c)
+            EXPECT_EQ(panel->item(r, c)->text(), expectedPanel.cell[r][c]) << r << c;
+
+    // ANALYSIS shows the panel in the chart's place, PIPS the chart again.
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("PIPS"));
+    EXPECT_TRUE(panel->geometry().intersects(chart->geometry()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(chart->isVisible());
 
     // Opened again on the same match: shown at once.
     window.closeWindow();
     window.showAndFill();
     EXPECT_EQ(table->item(12, 2)->text(), expected.cell[12][2]);
     window.closeWindow();
+}
+
+// The longest texts the panel can hold fit their cells without being cut:
+// a double's four moves from the bar with hits, and large figures.
+TEST_F(StatisticsTest, TheLongestAnalysisTextsFitTheirCells)
+{
+    MatchAnalysis a;
+    for (PlayerAnalysis& p : a.players) {
+        p.decisions = 1234;
+        p.cubeDecisions = 567;
+        p.totalLoss = 98765.432;
+        for (int k = 0; k < 3; ++k) {
+            JudgedDecision j;
+            j.turn = 330;
+            j.better = "66: 25/19* 25/19* 25/19* 25/19*";
+            j.played = "Doubles => 64";
+            j.loss = 12.345;
+            p.worst.push_back(j);
+        }
+    }
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        StatisticsWindow window(game);
+        auto* panel = window.findChild<QTableWidget*>(QStringLiteral("analysisTable"));
+        ASSERT_NE(panel, nullptr);
+        const AnalysisPanel texts = analysisPanel(a, locale);
+        for (int r = 0; r < kAnalysisRows; ++r) {
+            for (int c = 0; c < kAnalysisColumns; ++c) {
+                const QString& text = texts.cell[r][c];
+                if (text.isEmpty()) continue;
+                int width = 0;
+                for (int k = c; k < c + panel->columnSpan(r, c); ++k) width += panel->columnWidth(k);
+                const QFontMetrics metrics(panel->item(r, c)->font());
+                EXPECT_LE(metrics.horizontalAdvance(text) + 8, width) << text.toStdString();
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(ScoreMessage, GamesOrMatchesByPlayMode)

@@ -1,5 +1,6 @@
-// kv2-ai analyse: each player's plays in a match file judged against the
-// best play of the same roll by the strongest evaluator at hand.
+// kv2-ai analyse: each player's plays and cube decisions in a match file
+// judged against the best choice of the same moment by the strongest
+// evaluator the game has (level 4), or by level 3's networks.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,19 +18,22 @@ namespace {
 void usage()
 {
     std::printf(
-        "usage: kv2-ai analyse FILE.mat [--judge level3|level4[:SETTINGS]] [--net-dir DIR]\n"
-        "  per player: decisions (plays with a choice), total and average equity lost in\n"
-        "  millipoints, errors (loss >= 0.040), blunders (>= 0.080) and the three worst plays\n"
-        "  --judge level3   every play valued by level 3's networks (the default)\n"
-        "  --judge level4   every play valued one roll ahead, as level 4 values the plays it\n"
-        "                   looks ahead at (SETTINGS as for the arena's level4:...)\n");
+        "usage: kv2-ai analyse FILE.mat [--judge level4[:SETTINGS]|level3] [--net-dir DIR]\n"
+        "  per player: decisions (plays with a choice and cube decisions), total and average\n"
+        "  equity lost in millipoints per unit cube, errors (loss >= 0.040), blunders\n"
+        "  (>= 0.080) and the three worst decisions with the better choice\n"
+        "  --judge level4   the plays ranked as level 4 ranks them, the one played valued as\n"
+        "                   deeply as the best; the cube from its equity one roll ahead with\n"
+        "                   Janowski's live cube (the default; SETTINGS as for the arena's\n"
+        "                   level4:...)\n"
+        "  --judge level3   everything valued by level 3's networks at 0 ply\n");
 }
 
 }  // namespace
 
 int cmdAnalyse(int argc, char** argv)
 {
-    std::string path, judgeName = "level3";
+    std::string path, judgeName = "level4";
     std::string netDir = KV2_DEFAULT_NET_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -67,7 +71,7 @@ int cmdAnalyse(int argc, char** argv)
     }
     std::unique_ptr<PlayJudge> judgePtr;
     if (level4)
-        judgePtr = std::make_unique<LookaheadPlayJudge>(*nets, lookahead);
+        judgePtr = std::make_unique<Level4Judge>(*nets, lookahead);
     else
         judgePtr = std::make_unique<NetPlayJudge>(*nets);
     PlayJudge& judge = *judgePtr;
@@ -78,14 +82,17 @@ int cmdAnalyse(int argc, char** argv)
                      analysis.problem.c_str());
         return 1;
     }
-    std::printf("%s: %zu games, judged by %s\n", path.c_str(), record.games.size(), judge.name().c_str());
+    std::printf("%s: %zu %s, judged by %s\n", path.c_str(), record.games.size(),
+                record.games.size() == 1 ? "game" : "games", judge.name().c_str());
     for (int p = 0; p < 2; ++p) {
         const PlayerAnalysis& a = analysis.players[p];
         std::printf("\n%s\n", record.names[p].c_str());
         std::printf(
-            "  decisions %d  total loss %.0f mp  average %.1f mp per decision  errors %d  blunders %d\n",
-            a.decisions, 1000.0 * a.totalLoss, a.averageMillipoints(), a.errors, a.blunders);
-        for (const JudgedPlay& j : a.worst)
+            "  decisions %d (%d cube)  total loss %.0f mp (%.0f by the cube)  average %.1f mp per decision  "
+            "errors %d  blunders %d\n",
+            a.decisions, a.cubeDecisions, 1000.0 * a.totalLoss, 1000.0 * a.cubeLoss, a.averageMillipoints(), a.errors,
+            a.blunders);
+        for (const JudgedDecision& j : a.worst)
             std::printf("  game %d, line %d: %-28s loses %.3f; better %s\n", j.game, j.line, j.played.c_str(),
                         j.loss, j.better.c_str());
     }

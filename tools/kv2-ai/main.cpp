@@ -23,7 +23,7 @@ const Command commands[] = {
     {"fit", cmdFit, "supervised refinement of nn1.bin and nn2.bin toward samples"},
     {"rollout", cmdRollout, "cubeless level-3 rollouts of position lines, with standard errors"},
     {"match", cmdMatch, "a match with the cube between two players, written as a .mat file (--a, --b, --points, --out)"},
-    {"analyse", cmdAnalyse, "each player's plays in a .mat file judged against the best play: losses, errors, blunders"},
+    {"analyse", cmdAnalyse, "each player's plays and cube decisions in a .mat file judged: losses, errors, blunders"},
     {"label", cmdLabel, "rollout labels of close self-play decisions, in the background (resumable)"},
 };
 
