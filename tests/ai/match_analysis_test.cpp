@@ -150,7 +150,9 @@ TEST(MatchAnalysis, TheWeakLevelLosesMoreAndItsWorstDecisionsAreNamed)
         EXPECT_GT(j.line, 0);
         EXPECT_GE(j.turn, 1);
         EXPECT_NE(j.played, j.better);
-        if (!j.cube) EXPECT_EQ(j.played.substr(0, 3), j.better.substr(0, 3));  // the same roll
+        if (!j.cube) {
+            EXPECT_EQ(j.played.substr(0, 3), j.better.substr(0, 3));  // the same roll
+        }
     }
 }
 

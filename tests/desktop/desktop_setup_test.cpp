@@ -116,7 +116,9 @@ TEST_F(MakeApplication, TheBoardFitsTheScreenAtAnyDesktopScale)
             EXPECT_GE(logical.height(), 600);
             // What the program opens later sees the desktop's own factor again.
             EXPECT_EQ(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"), c.factor != nullptr);
-            if (c.factor) EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray(c.factor));
+            if (c.factor) {
+                EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray(c.factor));
+            }
         }
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
     }
