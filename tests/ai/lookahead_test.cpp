@@ -210,6 +210,7 @@ TEST(Lookahead, SecondPassSettings)
     };
     for (const Case& c : cases) {
         LookaheadSettings s;
+        ASSERT_TRUE(s.parse("d=1,t=2,w=3,f=3,m=0.05,x=12,race=heur"));
         EXPECT_EQ(s.parse(c.text), c.described != nullptr) << c.text;
         if (c.described) {
             EXPECT_EQ(s.describe(), c.described) << c.text;
@@ -223,7 +224,7 @@ TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
         const char* settings;
         int lookedAhead;  // -1: at least the fixed number
     };
-    const Case cases[] = {{"f=1,m=0", 1}, {"f=3,m=0", 3}, {"f=2,m=3,x=4", 4}, {"d=0", 0}};
+    const Case cases[] = {{"d=1,f=1,m=0", 1}, {"d=1,f=3,m=0", 3}, {"d=1,f=2,m=3,x=4", 4}, {"d=0", 0}};
     const Position start = startingPosition();
     auto list = std::make_unique<CandidateList>();
     collectCandidates(start, Black, 6, 4, *list);
