@@ -42,14 +42,15 @@ enum class RaceEvaluator : uint8_t {
 };
 
 struct LookaheadSettings {
-    int depth = 1;               // 0: the 0-ply value decides; 1: one roll ahead; 2: then two
+    int depth = 2;               // 0: the 0-ply value decides; 1: one roll ahead; 2: then two
     int filterCount = 3;         // plays always looked ahead
     double filterMargin = 0.05;  // plus those this close (points) to the best 0-ply value
     int filterMax = 12;          // but never more than this many
     // Depth 2: the best `deepCount` plays one roll ahead are looked two rolls
-    // ahead, those within `deepMargin` of the best of them only.
-    int deepCount = 2;
-    double deepMargin = 3;
+    // ahead, those within `deepMargin` of the best of them only (where the
+    // best is further ahead the second pass almost never changes the play).
+    int deepCount = 3;
+    double deepMargin = 0.05;
     RaceEvaluator race = RaceEvaluator::Heuristics;
     // The cube: true decides from the equity and the stakes (ai/cube_decisions.h),
     // false leaves it to level 3's measure.

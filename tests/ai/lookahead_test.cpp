@@ -260,8 +260,9 @@ TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
     ASSERT_TRUE(s.parse("race=level3,cube=level3"));
     EXPECT_EQ(s.race, RaceEvaluator::Level3);
     EXPECT_FALSE(s.equityCube);
-    EXPECT_EQ(s.describe(), "d=1,f=3,m=0.05,x=12,race=level3,cube=level3");
-    EXPECT_EQ(LookaheadSettings().describe(), "d=1,f=3,m=0.05,x=12,race=heur");
+    EXPECT_EQ(s.describe(), "d=2,t=3,w=0.05,f=3,m=0.05,x=12,race=level3,cube=level3");
+    // The default is the setting chosen and confirmed: level 4 as the game plays it.
+    EXPECT_EQ(LookaheadSettings().describe(), "d=2,t=3,w=0.05,f=3,m=0.05,x=12,race=heur");
 }
 
 TEST(Lookahead, ContactAndRaceFormula)
