@@ -36,7 +36,8 @@ public:
     bool offersDouble(const CubeQuery& q) override;
     bool takesDouble(const CubeQuery& q) override;
     // Level 4's cubeless equity of `pos` for Black, Black or White on roll
-    // (one roll ahead, or 0 ply with depth 0).
+    // (one roll ahead, or 0 ply with depth 0). Depth 2 too judges the cube
+    // one roll ahead: that is the cube that was measured.
     double cubeEquity(const Position& pos, bool blackOnRoll);
     // Level 4's ranking, whatever level this opponent plays at.
     std::vector<HintPlay> bestPlays(const Position& start, Side side, int dieA, int dieB, int count) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "ai/bearoff.h"
@@ -47,7 +48,9 @@ bool LookaheadSettings::parse(const std::string& text)
         if (key == "f" && v >= 1 && v <= 64) s.filterCount = static_cast<int>(v);
         else if (key == "m" && v >= 0 && v <= 3) s.filterMargin = v;
         else if (key == "x" && v >= 1 && v <= 64) s.filterMax = static_cast<int>(v);
-        else if (key == "d" && (v == 0 || v == 1)) s.depth = static_cast<int>(v);
+        else if (key == "d" && (v == 0 || v == 1 || v == 2)) s.depth = static_cast<int>(v);
+        else if (key == "t" && v >= 1 && v <= 64 && v == std::floor(v)) s.deepCount = static_cast<int>(v);
+        else if (key == "w" && v >= 0 && v <= 3) s.deepMargin = v;
         else return false;
     }
     *this = s;
@@ -56,8 +59,12 @@ bool LookaheadSettings::parse(const std::string& text)
 
 std::string LookaheadSettings::describe() const
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "d=%d,f=%d,m=%.3g,x=%d,race=%s", depth, filterCount, filterMargin, filterMax,
+    // The second pass's keys only where it runs, so depths 0 and 1 read as before.
+    char deep[48] = "";
+    if (depth >= 2 && deepMargin < 3) std::snprintf(deep, sizeof deep, ",t=%d,w=%.3g", deepCount, deepMargin);
+    else if (depth >= 2) std::snprintf(deep, sizeof deep, ",t=%d", deepCount);
+    char text[160];
+    std::snprintf(text, sizeof text, "d=%d%s,f=%d,m=%.3g,x=%d,race=%s", depth, deep, filterCount, filterMargin, filterMax,
                   race == RaceEvaluator::Nets      ? "nets"
                   : race == RaceEvaluator::Formula ? "formula"
                   : race == RaceEvaluator::Level3  ? "level3"
@@ -120,6 +127,12 @@ double raceWinChance(const Position& pos, Side onRoll)
 
 namespace {
 
+// Every checker of both sides home and no contact: the database's value is the answer.
+bool pureBearoff(const Position& pos)
+{
+    return !hasContact(pos) && allHome(pos, Black) && allHome(pos, White);
+}
+
 // Black has borne off its last checker: 1 point, 2 for a gammon (White has
 // none off), 3 for a backgammon (a White checker on the bar or in Black's home).
 double finishedPoints(const Position& pos)
@@ -134,15 +147,18 @@ double finishedPoints(const Position& pos)
 LookaheadEvaluator::LookaheadEvaluator(const NeuralNets& nets, const LookaheadSettings& settings)
     : nets_(nets),
       settings_(settings),
-      db_(bearoffDatabase()),
-      top_(std::make_unique<CandidateList>()),
-      reply_(std::make_unique<CandidateList>()),
-      topNet_(std::make_unique<QuickNet>()),
-      replyNet_(std::make_unique<QuickNet>())
+      db_(bearoffDatabase())
 {
 }
 
 LookaheadEvaluator::~LookaheadEvaluator() = default;
+
+LookaheadEvaluator::Workspace& LookaheadEvaluator::workspace(int level)
+{
+    // Made on first use: the third level is needed only two rolls ahead.
+    if (!workspaces_[level]) workspaces_[level] = std::make_unique<Workspace>();
+    return *workspaces_[level];
+}
 
 namespace {
 
@@ -152,19 +168,43 @@ __attribute__((target_clones("avx2", "default"))) void addRow(double* sums, cons
     for (int h = 0; h < H; ++h) sums[h] += d * row[h];
 }
 
+// The class of a point's count as the net's four inputs for it encode it.
+inline uint8_t countClass(int n)
+{
+    return static_cast<uint8_t>(n < 4 ? n : 4);
+}
+
+// The four inputs of a point of class c: +1 for its own class, -1 for the others.
+inline double classInput(int c, int j)
+{
+    return c == j + 1 ? 1.0 : -1.0;
+}
+
+// The input of a bar or off count, as the net encodes it.
+inline double barOffInput(int n)
+{
+    return n == 0 ? -1.0 : std::sqrt(static_cast<double>(n));
+}
+
 }  // namespace
 
 void LookaheadEvaluator::setStart(QuickNet& q, const Position& start)
 {
     fillNetInput(start, q.start);
+    for (int p = 1; p <= 24; ++p) {
+        q.countClass[Black][p] = countClass(start.count(p, Black));
+        q.countClass[White][p] = countClass(start.count(p, White));
+    }
+    q.barOff[0] = start.barBlack;
+    q.barOff[1] = start.barWhite;
+    q.barOff[2] = start.offBlack;
+    q.barOff[3] = start.offWhite;
     q.ready[0] = q.ready[1] = false;
 }
 
 double LookaheadEvaluator::netEquity(QuickNet* q, const Position& pos)
 {
     if (!q) return 3.0 * netOutput(nets_, pos);
-    alignas(64) double input[NetInputs];
-    fillNetInput(pos, input);
     const NetChoice net = netFor(pos);
     const int k = net == NetChoice::Net1 ? 0 : 1;
     const int H = k == 0 ? Net1Hidden : Net2Hidden;
@@ -174,10 +214,26 @@ double LookaheadEvaluator::netEquity(QuickNet* q, const Position& pos)
     }
     NetActivations act;
     for (int h = 0; h < H; ++h) act.hiddenSum[h] = q->sums[k][h];
-    for (int i = 0; i < NetInputs; ++i) {
-        if (input[i] == q->start[i]) continue;
-        addRow(act.hiddenSum, k == 0 ? nets_.W1[i] : nets_.W2[i], input[i] - q->start[i], H);
+    auto add = [&](int i, double input) {
+        if (input == q->start[i]) return;
+        addRow(act.hiddenSum, k == 0 ? nets_.W1[i] : nets_.W2[i], input - q->start[i], H);
+    };
+    // The changed inputs in ascending order, as a full comparison of the 196
+    // would add them, so the sums come out to the same bits: Black's points
+    // (input 4(k-1) for point 25-k), White's, then the bars and the off counts.
+    for (int side = 0; side < 2; ++side) {
+        const Side s = side == 0 ? Black : White;
+        const int base = side == 0 ? 0 : 96;
+        for (int p = 24; p >= 1; --p) {
+            const int c = countClass(pos.count(p, s));
+            if (c == q->countClass[s][p]) continue;
+            const int at = base + 4 * (24 - p);
+            for (int j = 0; j < 4; ++j) add(at + j, classInput(c, j));
+        }
     }
+    const uint8_t barOff[4] = {pos.barBlack, pos.barWhite, pos.offBlack, pos.offWhite};
+    for (int j = 0; j < 4; ++j)
+        if (barOff[j] != q->barOff[j]) add(192 + j, barOffInput(barOff[j]));
     return 3.0 * outputFromSums(nets_, net, act);
 }
 
@@ -202,21 +258,108 @@ double LookaheadEvaluator::valueOf(QuickNet* q, const Position& pos)
 
 double LookaheadEvaluator::lookaheadEquity(const Position& afterBlack)
 {
+    return oneRollAhead(afterBlack, 1);
+}
+
+double LookaheadEvaluator::equityAtPly(const Position& afterBlack, int ply)
+{
+    if (ply <= 0) return staticEquity(afterBlack);
+    if (ply == 1) return lookaheadEquity(afterBlack);
+    newDeepPass();
+    return twoRollsAhead(afterBlack);
+}
+
+void LookaheadEvaluator::newDeepPass()
+{
+    if (!cache_) cache_ = std::make_unique<CacheEntry[]>(CacheSize);
+    if (++cacheStamp_ == 0) {  // wrapped: old stamps could pass for new ones
+        for (int i = 0; i < CacheSize; ++i) cache_[i].stamp = 0;
+        cacheStamp_ = 1;
+    }
+}
+
+double LookaheadEvaluator::cachedValue(QuickNet& q, const Position& pos)
+{
+    // The lists hold normalized positions, so equal positions have equal bytes.
+    static_assert(sizeof(Position) == 54, "the hash reads the whole position");
+    uint64_t w[7] = {};
+    std::memcpy(w, &pos, sizeof pos);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t x : w) h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    CacheEntry& e = cache_[(h ^ (h >> 31)) & (CacheSize - 1)];
+    if (e.stamp == cacheStamp_ && std::memcmp(&e.pos, &pos, sizeof pos) == 0) return e.value;
+    e.pos = pos;
+    e.stamp = cacheStamp_;
+    e.value = valueOf(&q, pos);
+    return e.value;
+}
+
+double LookaheadEvaluator::oneRollAhead(const Position& afterBlack, int level)
+{
     if (afterBlack.offBlack == 15) return staticEquity(afterBlack);
+    Workspace& w = workspace(level);
     const Position whiteToPlay = mirrored(afterBlack);
-    setStart(*replyNet_, whiteToPlay);
+    setStart(w.net, whiteToPlay);
     double sum = 0;
     for (const ReplyRoll& roll : replyRolls) {
-        collectCandidates(whiteToPlay, Black, roll.a, roll.b, *reply_);
+        collectCandidates(whiteToPlay, Black, roll.a, roll.b, w.list);
         double best;
-        if (reply_->count == 0) {
+        if (w.list.count == 0) {
             best = staticEquity(whiteToPlay);
         } else {
             best = -1e9;
-            for (int i = 0; i < reply_->count; ++i)
-                best = std::max(best, valueOf(replyNet_.get(), reply_->positions[i]));
+            // The innermost level of a look two rolls ahead goes through the cache.
+            if (level == 2)
+                for (int i = 0; i < w.list.count; ++i) best = std::max(best, cachedValue(w.net, w.list.positions[i]));
+            else
+                for (int i = 0; i < w.list.count; ++i) best = std::max(best, valueOf(&w.net, w.list.positions[i]));
         }
         sum += (roll.a == roll.b ? 1.0 : 2.0) * best;
+    }
+    return -sum / 36.0;
+}
+
+double LookaheadEvaluator::twoRollsAhead(const Position& afterBlack)
+{
+    if (afterBlack.offBlack == 15 || pureBearoff(afterBlack)) return staticEquity(afterBlack);
+    // White's replies at level 1, Black's answers to each of them at level 2:
+    // the list of White's plays stays intact while the best one is looked at.
+    Workspace& w = workspace(1);
+    const Position whiteToPlay = mirrored(afterBlack);
+    setStart(w.net, whiteToPlay);
+    double sum = 0;
+    // White's rolls that cannot be played all leave the same position: it is looked at once.
+    bool staysKnown = false;
+    double staysValue = 0;
+    for (const ReplyRoll& roll : replyRolls) {
+        collectCandidates(whiteToPlay, Black, roll.a, roll.b, w.list);
+        // The reply White would choose at 0 ply (the first of equal ones), then its value one roll on.
+        Position reply = whiteToPlay;
+        double best = 0;
+        if (w.list.count > 0) {
+            int bestAt = 0;
+            best = valueOf(&w.net, w.list.positions[0]);
+            for (int i = 1; i < w.list.count; ++i) {
+                const double v = valueOf(&w.net, w.list.positions[i]);
+                if (v > best) {
+                    best = v;
+                    bestAt = i;
+                }
+            }
+            reply = w.list.positions[bestAt];
+        }
+        double value;
+        if (w.list.count == 0 && staysKnown)
+            value = staysValue;
+        else if (reply.offBlack == 15 || pureBearoff(reply))
+            value = w.list.count > 0 ? best : staticEquity(reply);
+        else
+            value = oneRollAhead(reply, 2);
+        if (w.list.count == 0) {
+            staysKnown = true;
+            staysValue = value;
+        }
+        sum += (roll.a == roll.b ? 1.0 : 2.0) * value;
     }
     return -sum / 36.0;
 }
@@ -224,13 +367,14 @@ double LookaheadEvaluator::lookaheadEquity(const Position& afterBlack)
 void LookaheadEvaluator::rankPlays(const Position& start, int dieA, int dieB, std::vector<RankedPlay>& out)
 {
     out.clear();
-    collectCandidates(start, Black, dieA, dieB, *top_);
-    setStart(*topNet_, start);
-    for (int i = 0; i < top_->count; ++i) {
+    Workspace& w = workspace(0);
+    collectCandidates(start, Black, dieA, dieB, w.list);
+    setStart(w.net, start);
+    for (int i = 0; i < w.list.count; ++i) {
         RankedPlay r;
-        r.play = top_->plays[i];
-        r.after = top_->positions[i];
-        r.equity = valueOf(topNet_.get(), r.after);
+        r.play = w.list.plays[i];
+        r.after = w.list.positions[i];
+        r.equity = valueOf(&w.net, r.after);
         out.push_back(r);
     }
     // A stable sort keeps the enumeration's order among equal values, so the
@@ -240,7 +384,7 @@ void LookaheadEvaluator::rankPlays(const Position& start, int dieA, int dieB, st
     if (settings_.depth == 0 || out.size() < 2) return;
 
     // With both sides bearing off the 0-ply value is already the database's.
-    if (!hasContact(start) && allHome(start, Black) && allHome(start, White)) return;
+    if (pureBearoff(start)) return;
 
     const double best = out.front().equity;
     size_t n = 0;
@@ -252,6 +396,21 @@ void LookaheadEvaluator::rankPlays(const Position& start, int dieA, int dieB, st
         out[i].ply = 1;
     }
     std::stable_sort(out.begin(), out.begin() + static_cast<long>(n), better);
+    if (settings_.depth < 2) return;
+
+    // The second pass: the best few one roll ahead, if more than one of them
+    // is close enough to the best to be worth it.
+    size_t deep = 0;
+    while (deep < n && deep < static_cast<size_t>(settings_.deepCount) &&
+           out[deep].equity >= out.front().equity - settings_.deepMargin)
+        ++deep;
+    if (deep < 2) return;
+    newDeepPass();
+    for (size_t i = 0; i < deep; ++i) {
+        out[i].equity = twoRollsAhead(out[i].after);
+        out[i].ply = 2;
+    }
+    std::stable_sort(out.begin(), out.begin() + static_cast<long>(deep), better);
 }
 
 // --- Notation ---

@@ -6,12 +6,17 @@
 // one-sided database gives the winning chance exactly enough; in contact the
 // nets (the one the phase rule picks, its output times 3, since they learnt
 // the game's points divided by 3); in a longer race the nets or a race
-// formula, by setting. A looked-ahead value averages, over the opponent's 21
-// rolls, the opponent's best reply by the 0-ply value.
+// formula, by setting. The value one roll ahead (1 ply) averages, over the
+// opponent's 21 rolls, the value of the opponent's best reply by the 0-ply
+// value. Two rolls ahead (2 ply) the reply is chosen the same way and then
+// valued one roll ahead itself: our 21 rolls, our best play by 0 ply.
 //
 // A roll's plays are all judged at 0 ply; a filter sends the best few (a
-// fixed number plus those within a margin of the best) to the look-ahead.
-// The evaluator keeps its own workspaces and is not shared between threads.
+// fixed number plus those within a margin of the best) one roll ahead, and
+// at depth 2 the best of those are looked two rolls ahead as well. Each level
+// of nesting has its own workspaces (the move list and the incremental net
+// of its start), so a look-ahead never disturbs the one it is nested in.
+// The evaluator is not shared between threads.
 #pragma once
 
 #include <memory>
@@ -36,22 +41,28 @@ enum class RaceEvaluator : uint8_t {
 };
 
 struct LookaheadSettings {
-    int depth = 1;               // 0: the 0-ply value decides; 1: one roll ahead
+    int depth = 2;               // 0: the 0-ply value decides; 1: one roll ahead; 2: then two
     int filterCount = 3;         // plays always looked ahead
     double filterMargin = 0.05;  // plus those this close (points) to the best 0-ply value
     int filterMax = 12;          // but never more than this many
+    // Depth 2: the best `deepCount` plays one roll ahead are looked two rolls
+    // ahead, those within `deepMargin` of the best of them only (where the
+    // best is further ahead the second pass almost never changes the play).
+    int deepCount = 3;
+    double deepMargin = 0.05;
     RaceEvaluator race = RaceEvaluator::Heuristics;
     // The cube: true decides from the equity and the stakes (ai/cube_decisions.h),
     // false leaves it to level 3's measure.
     bool equityCube = true;
 
-    // Parses "f=5,m=0.16,x=12,d=1,race=nets|heur|formula|level3,cube=equity|level3"
+    // Parses "f=5,m=0.16,x=12,d=0|1|2,t=2,w=0.2,race=nets|heur|formula|level3,cube=equity|level3"
     // (any subset, any order) over the current values; false on anything else.
+    // t and w (the second pass) appear in the description only at depth 2.
     bool parse(const std::string& text);
     std::string describe() const;
 };
 
-// One play of a roll with its value; ply 1 when looked ahead, else 0.
+// One play of a roll with its value and how far it was looked ahead (0, 1 or 2 rolls).
 struct RankedPlay {
     Play play;
     Position after;
@@ -79,6 +90,11 @@ public:
     double staticEquity(const Position& afterBlack);
     // Its equity after White's best reply to each of the 21 rolls.
     double lookaheadEquity(const Position& afterBlack);
+    // Its equity `ply` rolls ahead (0, 1 or 2; beyond 2 as 2): ply 0 is
+    // staticEquity, ply 1 lookaheadEquity. Two rolls ahead a finished game or
+    // a pure bear-off (every checker home, no contact) keeps its 0-ply value,
+    // which is already exact enough, and so does one reached after White's reply.
+    double equityAtPly(const Position& afterBlack, int ply);
 
     // Every distinct complete play of Black's roll from `start`, best first:
     // the looked-ahead plays by their looked-ahead equity, then the rest by
@@ -97,16 +113,48 @@ private:
         alignas(64) double start[NetInputs];
         alignas(64) double sums[2][Net1Hidden];
         bool ready[2] = {false, false};
+        // The start's checkers per point as the inputs see them (0, 1, 2, 3,
+        // 4 or more), Black's then White's, and its bar and off counts: the
+        // inputs of a point that keeps its class need no look.
+        uint8_t countClass[2][25];
+        uint8_t barOff[4];
     };
     void setStart(QuickNet& q, const Position& start);
     double netEquity(QuickNet* q, const Position& pos);
     double valueOf(QuickNet* q, const Position& afterBlack);
 
+    // The plays of one level of nesting and the net started at their origin.
+    struct Workspace {
+        CandidateList list;
+        QuickNet net;
+    };
+    // Level 0: the roll being decided; 1: the opponent's replies to a play;
+    // 2: our replies to those, inside a look two rolls ahead.
+    static constexpr int Levels = 3;
+    Workspace& workspace(int level);
+    double oneRollAhead(const Position& afterBlack, int level);
+    double twoRollsAhead(const Position& afterBlack);
+
+    // The 0-ply values of the innermost level of a look two rolls ahead, by
+    // position: the plays looked at there meet the same positions again
+    // (plays of different dice in either order). Emptied by newDeepPass, so
+    // a value never depends on an earlier decision; a hit may differ from
+    // a fresh evaluation by rounding only (the incremental net's start differs).
+    struct CacheEntry {
+        Position pos;
+        uint32_t stamp = 0;
+        double value = 0;
+    };
+    static constexpr int CacheSize = 1 << 15;
+    double cachedValue(QuickNet& q, const Position& afterBlack);
+    void newDeepPass();
+    std::unique_ptr<CacheEntry[]> cache_;
+    uint32_t cacheStamp_ = 0;
+
     const NeuralNets& nets_;
     LookaheadSettings settings_;
     const BearoffDatabase& db_;
-    std::unique_ptr<CandidateList> top_, reply_;
-    std::unique_ptr<QuickNet> topNet_, replyNet_;
+    std::unique_ptr<Workspace> workspaces_[Levels];
     uint64_t evaluations_ = 0;
 };
 

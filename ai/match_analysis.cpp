@@ -63,7 +63,7 @@ std::string Level4Judge::name() const
 
 double Level4Judge::valueAtPly(const Position& after, int ply)
 {
-    return ply >= 1 ? eval_.lookaheadEquity(after) : eval_.staticEquity(after);
+    return eval_.equityAtPly(after, ply);
 }
 
 PlayVerdict Level4Judge::judgePlay(const Position& before, int dieA, int dieB, const Position& played)

@@ -59,8 +59,8 @@ private:
 };
 
 // Level 4: the roll's plays ranked as level 4 ranks them when it plays (all
-// at 0 ply, the best few one roll ahead), the best of them against the play
-// made. A play the filter left at 0 ply is valued as deeply as the best one,
+// at 0 ply, the best few one roll ahead, the closest of those two rolls
+// ahead), the best of them against the play made. A play the filter left at 0 ply is valued as deeply as the best one,
 // so the loss compares like with like; one that proves better than the best
 // there loses nothing. Cube decisions start from its equity one roll ahead,
 // as level 4's own cube does.

@@ -6,27 +6,59 @@ namespace kv2 {
 
 namespace {
 
-uint32_t hashPosition(const Position& pos)
+// The bytes that define a position as seven words, the owner bytes of empty
+// points cleared (as normalized() does): what the index hashes and compares.
+// Built with word operations straight from the search's level, so the hot
+// path copies no position byte by byte.
+struct Key {
+    uint64_t w[7];
+};
+
+inline uint64_t load8(const uint8_t* p)
 {
-    // FNV-1a over the normalized bytes that define the position.
-    uint32_t h = 2166136261u;
-    auto mix = [&h](uint8_t b) {
-        h ^= b;
-        h *= 16777619u;
-    };
-    for (int p = 1; p <= 24; ++p) mix(static_cast<uint8_t>(pos.pointCount[p] * 2 + pos.pointOwner[p]));
-    mix(pos.barWhite);
-    mix(pos.barBlack);
-    mix(pos.offWhite);
-    mix(pos.offBlack);
-    return h;
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-bool sameBytes(const Position& a, const Position& b)
+// 0xFF in every byte of c that is not zero, 0 in the others.
+inline uint64_t nonzeroBytes(uint64_t c)
 {
-    return std::memcmp(a.pointCount, b.pointCount, sizeof a.pointCount) == 0 &&
-           std::memcmp(a.pointOwner, b.pointOwner, sizeof a.pointOwner) == 0 && a.barWhite == b.barWhite &&
-           a.barBlack == b.barBlack && a.offWhite == b.offWhite && a.offBlack == b.offBlack;
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t high = (((c & low7) + low7) | c) & ~low7;
+    return (high >> 7) * 0xFF;
+}
+
+static_assert(sizeof(Position) == 54, "the key covers the whole position");
+
+Key keyOf(const Position& pos)
+{
+    Key k;
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t c = load8(pos.pointCount + 1 + 8 * i);
+        k.w[i] = c;
+        k.w[3 + i] = load8(pos.pointOwner + 1 + 8 * i) & nonzeroBytes(c);
+    }
+    uint32_t barOff;
+    std::memcpy(&barOff, &pos.barWhite, sizeof barOff);
+    k.w[6] = pos.pointCount[0] | static_cast<uint64_t>(pos.pointOwner[0]) << 8 | static_cast<uint64_t>(barOff) << 16;
+    return k;
+}
+
+uint32_t hashKey(const Key& k)
+{
+    // Only the index's probing depends on the hash, never the list's order.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t x : k.w) h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool sameKey(const Key& a, const Key& b)
+{
+    uint64_t d = 0;
+    for (int i = 0; i < 7; ++i) d |= a.w[i] ^ b.w[i];
+    return d == 0;
 }
 
 void startTable(CandidateList& list)
@@ -48,16 +80,19 @@ void collectHook(MoveSearch& search, int level, void* context)
         list.count = 0;
         startTable(list);
     }
-    const Position pos = normalized(search.level[level]);
-    uint32_t slot = hashPosition(pos) & (CandidateList::tableSize - 1);
+    const Position& reached = search.level[level];
+    const Key key = keyOf(reached);
+    uint32_t slot = hashKey(key) & (CandidateList::tableSize - 1);
     while (list.tableStamp[slot] == list.stamp) {
-        if (sameBytes(list.positions[list.tableIndex[slot]], pos)) return;
+        if (sameKey(keyOf(list.positions[list.tableIndex[slot]]), key)) return;
         slot = (slot + 1) & (CandidateList::tableSize - 1);
     }
     if (list.count >= CandidateList::capacity) return;  // cannot happen in a legal position
     list.tableStamp[slot] = list.stamp;
     list.tableIndex[slot] = static_cast<uint16_t>(list.count);
-    list.positions[list.count] = pos;
+    Position& pos = list.positions[list.count];
+    pos = reached;
+    for (int i = 0; i < 3; ++i) std::memcpy(pos.pointOwner + 1 + 8 * i, &key.w[3 + i], sizeof key.w[3 + i]);
     list.plays[list.count] = search.currentPlay;
     ++list.count;
 }
@@ -67,8 +102,8 @@ void collectHook(MoveSearch& search, int level, void* context)
 Position normalized(const Position& pos)
 {
     Position n = pos;
-    for (int p = 1; p <= 24; ++p)
-        if (n.pointCount[p] == 0) n.pointOwner[p] = 0;
+    // Without a branch, so the compiler can do the 24 points at once.
+    for (int p = 1; p <= 24; ++p) n.pointOwner[p] = n.pointCount[p] != 0 ? n.pointOwner[p] : 0;
     return n;
 }
 

@@ -4,6 +4,7 @@
 // play on purpose updates the values here and says so in its message.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,4 +57,21 @@ TEST(KvAiBench, SignatureAndPlaysArePinned)
     EXPECT_NE(line.find(" ms per decision on average, "), std::string::npos) << line;
     EXPECT_NE(line.find(" ms at most"), std::string::npos) << line;
     EXPECT_LT(level4, out.find("\nsignature: ")) << out;
+}
+
+// --level4 times other settings: the line names them, and text the settings
+// do not understand stops the bench before it runs.
+TEST(KvAiBench, Level4SettingsAreTakenFromTheCommandLine)
+{
+    const std::string out = runBench("--positions 20 --level4 d=0,f=5");
+    EXPECT_NE(out.find("\nlevel 4 (d=0,f=5,m=0.05,x=12,race=heur), 20 decisions: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nlevel 4 processor time: "), std::string::npos) << out;
+    FILE* pipe = popen((siblingProgram("kv2-ai") + " bench --level4 d=9 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    std::string rejected;
+    while (std::fgets(buffer, sizeof buffer, pipe)) rejected += buffer;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << rejected;
+    EXPECT_EQ(rejected.find("signature"), std::string::npos) << rejected;
 }

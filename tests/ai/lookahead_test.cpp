@@ -1,7 +1,9 @@
-// Level 4's evaluator: the signs and points of its values, the filter, the
-// notation of plays, and White's turn through the game's computer.
+// Level 4's evaluator: the signs and points of its values, one and two rolls
+// ahead, the filter and the second pass, the notation of plays, and White's
+// turn through the game's computer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,13 +75,154 @@ TEST(Lookahead, OneRollAheadAgreesWithTheBearoffDatabase)
     EXPECT_DOUBLE_EQ(eval.lookaheadEquity(makePosition({{6, 2}}, {{24, 1}}, 0, 0, 13, 14)), -1.0);
 }
 
+namespace {
+
+// The looks ahead written out again with plain move lists and the 0-ply
+// value, none of the evaluator's workspaces, incremental net or cache.
+bool finishedOrBearoff(const Position& p)
+{
+    return p.offBlack == 15 || (!hasContact(p) && allHome(p, Black) && allHome(p, White));
+}
+
+double oneRollByHand(LookaheadEvaluator& eval, const Position& afterBlack)
+{
+    if (afterBlack.offBlack == 15) return eval.staticEquity(afterBlack);
+    const Position whiteToPlay = mirrored(afterBlack);
+    auto list = std::make_unique<CandidateList>();
+    double sum = 0;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = a; b <= 6; ++b) {
+            collectCandidates(whiteToPlay, Black, a, b, *list);
+            double best = list->count == 0 ? eval.staticEquity(whiteToPlay) : -1e9;
+            for (int i = 0; i < list->count; ++i) best = std::max(best, eval.staticEquity(list->positions[i]));
+            sum += (a == b ? 1 : 2) * best;
+        }
+    return -sum / 36;
+}
+
+double twoRollsByHand(LookaheadEvaluator& eval, const Position& afterBlack)
+{
+    if (finishedOrBearoff(afterBlack)) return eval.staticEquity(afterBlack);
+    const Position whiteToPlay = mirrored(afterBlack);
+    auto list = std::make_unique<CandidateList>();
+    double sum = 0;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = a; b <= 6; ++b) {
+            collectCandidates(whiteToPlay, Black, a, b, *list);
+            Position reply = whiteToPlay;
+            double best = -1e9;
+            for (int i = 0; i < list->count; ++i) {
+                const double v = eval.staticEquity(list->positions[i]);
+                if (v > best) {
+                    best = v;
+                    reply = list->positions[i];
+                }
+            }
+            const double value = finishedOrBearoff(reply) ? eval.staticEquity(reply) : oneRollByHand(eval, reply);
+            sum += (a == b ? 1 : 2) * value;
+        }
+    return -sum / 36;
+}
+
+}  // namespace
+
+// Two rolls ahead as the definition reads, computed independently: races,
+// one where White's replies reach the database, a contact position where White
+// dances on most rolls (the same position met again and again), a position
+// where Black may have to dance in turn, and the cases that need no look.
+TEST(Lookahead, TwoRollsAheadAgreesWithAnIndependentCount)
+{
+    LookaheadEvaluator eval(committedNets());
+    struct Case {
+        const char* what;
+        Position pos;
+    };
+    const Case cases[] = {
+        {"short race", makePosition({{8, 1}, {3, 1}}, {{17, 1}, {22, 1}}, 0, 0, 13, 13)},
+        {"White comes home into a bear-off", makePosition({{5, 1}, {3, 1}}, {{17, 1}, {22, 1}}, 0, 0, 13, 13)},
+        {"White on the bar against five points",
+         makePosition({{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {13, 5}}, {{12, 4}, {19, 5}, {24, 5}}, 0, 1)},
+        {"both sides closed in",
+         makePosition({{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {8, 3}}, {{20, 2}, {21, 2}, {22, 2}, {23, 2}, {24, 2}, {10, 3}},
+                      2, 2)},
+        {"pure bear-off", makePosition({{2, 4}, {4, 4}, {6, 4}}, {{19, 5}, {21, 5}, {24, 2}}, 0, 0, 3, 3)},
+        {"finished", makePosition({}, {{20, 14}, {3, 1}}, 0, 0, 15, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(eval.equityAtPly(c.pos, 0), eval.staticEquity(c.pos));
+        EXPECT_NEAR(eval.equityAtPly(c.pos, 1), oneRollByHand(eval, c.pos), 1e-9);
+        EXPECT_NEAR(eval.equityAtPly(c.pos, 2), twoRollsByHand(eval, c.pos), 1e-9);
+    }
+}
+
+// The second pass re-sorts only the best few one roll ahead, and nothing it
+// does inside disturbs the values around it: each ranked value is what a
+// fresh evaluator gives that position at that ply, however the evaluator
+// was used before (here: for other rolls and for the bare equities).
+TEST(Lookahead, SecondPassKeepsTheRankingAroundIt)
+{
+    LookaheadSettings s;
+    ASSERT_TRUE(s.parse("d=2,t=3,w=3,f=5,m=0"));
+    LookaheadEvaluator used(committedNets(), s);
+    const Position start = makePosition({{6, 5}, {8, 3}, {13, 4}, {24, 2}, {20, 1}}, {{1, 2}, {12, 5}, {17, 3}, {19, 5}});
+    std::vector<RankedPlay> ranked, other;
+    used.rankPlays(startingPosition(), 6, 2, other);
+    used.equityAtPly(start, 2);
+    used.rankPlays(start, 5, 3, ranked);
+    ASSERT_GE(ranked.size(), 6u);
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        const int expectedPly = i < 3 ? 2 : i < 5 ? 1 : 0;
+        ASSERT_EQ(ranked[i].ply, expectedPly) << i;
+        Position after = start;
+        ASSERT_TRUE(applyPlay(after, Black, ranked[i].play));
+        ASSERT_TRUE(samePosition(after, ranked[i].after));
+        if (i > 0 && ranked[i].ply == ranked[i - 1].ply) {
+            EXPECT_GE(ranked[i - 1].equity, ranked[i].equity) << i;
+        }
+        LookaheadEvaluator fresh(committedNets(), s);
+        EXPECT_NEAR(ranked[i].equity, fresh.equityAtPly(ranked[i].after, expectedPly), 1e-9) << i;
+    }
+
+    // With no margin left only the best one roll ahead qualifies: no second pass.
+    ASSERT_TRUE(s.parse("w=0"));
+    LookaheadEvaluator narrow(committedNets(), s);
+    narrow.rankPlays(start, 5, 3, other);
+    for (const RankedPlay& r : other) EXPECT_LE(r.ply, 1);
+}
+
+TEST(Lookahead, SecondPassSettings)
+{
+    struct Case {
+        const char* text;
+        const char* described;  // nullptr: rejected
+    };
+    const Case cases[] = {
+        {"d=2", "d=2,t=2,f=3,m=0.05,x=12,race=heur"},
+        {"d=2,t=3,w=0.1", "d=2,t=3,w=0.1,f=3,m=0.05,x=12,race=heur"},
+        {"t=3,w=0.1", "d=1,f=3,m=0.05,x=12,race=heur"},  // no second pass one roll ahead
+        {"d=3", nullptr},
+        {"t=0", nullptr},
+        {"t=1.5", nullptr},
+        {"w=-0.1", nullptr},
+    };
+    for (const Case& c : cases) {
+        LookaheadSettings s;
+        ASSERT_TRUE(s.parse("d=1,t=2,w=3,f=3,m=0.05,x=12,race=heur"));
+        EXPECT_EQ(s.parse(c.text), c.described != nullptr) << c.text;
+        if (c.described) {
+            EXPECT_EQ(s.describe(), c.described) << c.text;
+        }
+    }
+}
+
 TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
 {
     struct Case {
         const char* settings;
         int lookedAhead;  // -1: at least the fixed number
     };
-    const Case cases[] = {{"f=1,m=0", 1}, {"f=3,m=0", 3}, {"f=2,m=3,x=4", 4}, {"d=0", 0}};
+    const Case cases[] = {{"d=1,f=1,m=0", 1}, {"d=1,f=3,m=0", 3}, {"d=1,f=2,m=3,x=4", 4}, {"d=0", 0}};
     const Position start = startingPosition();
     auto list = std::make_unique<CandidateList>();
     collectCandidates(start, Black, 6, 4, *list);
@@ -115,8 +258,9 @@ TEST(Lookahead, RankingCoversEveryPlayAndLooksAheadOnlyTheFiltered)
     ASSERT_TRUE(s.parse("race=level3,cube=level3"));
     EXPECT_EQ(s.race, RaceEvaluator::Level3);
     EXPECT_FALSE(s.equityCube);
-    EXPECT_EQ(s.describe(), "d=1,f=3,m=0.05,x=12,race=level3,cube=level3");
-    EXPECT_EQ(LookaheadSettings().describe(), "d=1,f=3,m=0.05,x=12,race=heur");
+    EXPECT_EQ(s.describe(), "d=2,t=3,w=0.05,f=3,m=0.05,x=12,race=level3,cube=level3");
+    // The default is the setting chosen and confirmed: level 4 as the game plays it.
+    EXPECT_EQ(LookaheadSettings().describe(), "d=2,t=3,w=0.05,f=3,m=0.05,x=12,race=heur");
 }
 
 TEST(Lookahead, ContactAndRaceFormula)

@@ -270,6 +270,14 @@ TEST(Enumerate, AgreesWithIndependentGeneratorOnRandomPositions)
         int a = 1 + static_cast<int>(rng() % 6), b = 1 + static_cast<int>(rng() % 6);
         std::set<Board> expected = bruteForce(pos, a, b);
         ASSERT_EQ(enumerated(pos, a, b, *list), expected) << "case " << i << " dice " << a << "-" << b;
+        // Each position once, with the owner bytes of its empty points cleared
+        // (the look-ahead's value cache compares positions byte for byte).
+        ASSERT_EQ(static_cast<size_t>(list->count), expected.size()) << "case " << i;
+        for (int k = 0; k < list->count; ++k)
+            for (int p = 1; p <= 24; ++p)
+                if (list->positions[k].pointCount[p] == 0) {
+                    ASSERT_EQ(list->positions[k].pointOwner[p], 0) << "case " << i;
+                }
         nonEmpty += !expected.empty();
     }
     EXPECT_GT(nonEmpty, 500);  // the sample must exercise real plays, not only blocked ones

@@ -23,6 +23,8 @@ void usage()
         "usage: kv2-ai arena --a PLAYER --b PLAYER [--games N] [--seed S] [--one-point] [--net-dir DIR]\n"
         "  PLAYER: level1 level2 level2slow level3 level3aggr level4 pubeval random net\n"
         "          level4:SETTINGS, e.g. level4:f=5,m=0.16,x=12,d=1,race=heur|nets|formula\n"
+        "          or level4:d=2,t=2,w=0.05 (the best t of those looked one roll ahead, within w of the\n"
+        "          best, looked two rolls ahead)\n"
         "  --games N     games in all, rounded up to an even number (default 1000)\n"
         "  --seed S      dice seed (default 1)\n"
         "  --first-pair K  start at pair K of the seed's sequence (default 0)\n"

@@ -101,10 +101,18 @@ void mixPlay(uint64_t& h, const Play& p)
     }
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct RunResult {
     int decisions = 0;
     uint64_t evaluations = 0;
     double seconds = 0, maxSeconds = 0;
+    double cpuSeconds = 0, maxCpuSeconds = 0;  // this thread's processor time
 };
 
 RunResult runLevel(AiOpponent& ai, const std::vector<BenchCase>& cases, const EvalOptions& options,
@@ -116,22 +124,18 @@ RunResult runLevel(AiOpponent& ai, const std::vector<BenchCase>& cases, const Ev
     for (const BenchCase& c : cases) {
         const ChoiceRequest req = requestFor(c, options);
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         const Play p = ai.choosePlay(req, random);
-        const double s = secondsSince(start);
+        const double s = secondsSince(start), cpu = threadCpuSeconds() - cpuStart;
         r.seconds += s;
         if (s > r.maxSeconds) r.maxSeconds = s;
+        r.cpuSeconds += cpu;
+        if (cpu > r.maxCpuSeconds) r.maxCpuSeconds = cpu;
         ++r.decisions;
         mixPlay(playHash, p);
     }
     r.evaluations = ai.evaluations() - before;
     return r;
-}
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double perSecond(double n, double seconds)
@@ -165,9 +169,16 @@ int cmdBench(int argc, char** argv)
     int positions = 300;
     uint32_t seed = 20261215;
     std::string netDir = KV2_DEFAULT_NET_DIR;
+    LookaheadSettings level4Settings;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--positions" && i + 1 < argc) {
+        if (a == "--level4" && i + 1 < argc) {
+            const std::string text = argv[++i];
+            if (!level4Settings.parse(text)) {
+                std::fprintf(stderr, "kv2-ai bench: level 4 settings %s not understood\n", text.c_str());
+                return 2;
+            }
+        } else if (a == "--positions" && i + 1 < argc) {
             positions = std::atoi(argv[++i]);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -185,8 +196,9 @@ int cmdBench(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: kv2-ai bench [--positions N] [--seed S] [--net-dir DIR] [--forward "
-                         "portable|avx2|avx512]\n"
-                         "  defaults: 300 positions, seed 20261215, nets from %s, the widest forward path\n",
+                         "portable|avx2|avx512] [--level4 SETTINGS]\n"
+                         "  defaults: 300 positions, seed 20261215, nets from %s, the widest forward path\n"
+                         "  --level4 SETTINGS  level 4's settings for its timing line (as arena's level4:SETTINGS)\n",
                          KV2_DEFAULT_NET_DIR);
             return a == "--help" || a == "-h" ? 0 : 2;
         }
@@ -243,12 +255,16 @@ int cmdBench(int argc, char** argv)
     uint64_t level4Hash = 0xCBF29CE484222325ull;
     EvalOptions level4;
     level4.level = 4;
+    ai->setLookaheadSettings(level4Settings);
     const RunResult r4 = runLevel(*ai, suite.cases, level4, level4Hash);
     std::printf("level 4 (%s), %d decisions: %.2f ms per decision on average, %.2f ms at most, %" PRIu64
                 " evaluations, plays %016" PRIx64 "\n",
                 ai->lookahead().settings().describe().c_str(), r4.decisions,
                 r4.decisions ? 1000.0 * r4.seconds / r4.decisions : 0.0, 1000.0 * r4.maxSeconds, r4.evaluations,
                 level4Hash);
+    // The wall clock above is what a player waits; this is what the decisions cost.
+    std::printf("level 4 processor time: %.2f ms per decision on average, %.2f ms at most\n",
+                r4.decisions ? 1000.0 * r4.cpuSeconds / r4.decisions : 0.0, 1000.0 * r4.maxCpuSeconds);
 
     std::printf("signature: %" PRIu64 "\n", signature);
     std::printf("plays: %016" PRIx64 "\n", playHash);

@@ -4,8 +4,8 @@
 // best plays, one a line, then an empty line:
 //   <rank>. <play as players write it>  <equity>  <ply>-ply  <FROM/DIE ...>
 // The equity is Black's cubeless equity in points after the play, looked
-// ahead one roll for the plays the filter sends on (1-ply) and 0-ply for the
-// rest. "none" when nothing can be played; "error: <reason>" for a malformed line.
+// ahead one roll for the plays the filter sends on (1-ply), two rolls for
+// those the second pass takes (2-ply, with d=2) and 0-ply for the rest. "none" when nothing can be played; "error: <reason>" for a malformed line.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
