@@ -117,13 +117,14 @@ TEST(MatchAnalysis, LevelFourValuesThePlayMadeAsDeeplyAsTheBest)
     int shallow = 0;
     EachPlay check([&](const MatchAction& roll, int, bool, const Position& before, const Position& after) {
         eval.rankPlays(before, roll.dieA, roll.dieB, ranked);
-        if (ranked.size() < 2 || ranked.front().ply != 1) return;
+        if (ranked.size() < 2 || ranked.front().ply == 0) return;
+        const int topPly = ranked.front().ply;
         for (const RankedPlay& r : ranked) {
             if (!samePosition(r.after, after)) continue;
             const PlayVerdict v = judge.judgePlay(before, roll.dieA, roll.dieB, after);
             EXPECT_DOUBLE_EQ(v.bestValue, ranked.front().equity);
-            EXPECT_DOUBLE_EQ(v.playedValue, r.ply == 1 ? r.equity : eval.lookaheadEquity(after));
-            shallow += r.ply == 0;
+            EXPECT_DOUBLE_EQ(v.playedValue, r.ply == topPly ? r.equity : eval.equityAtPly(after, topPly));
+            shallow += r.ply < topPly;
         }
     });
     ASSERT_TRUE(replayMatch(record, &check).ok());
