@@ -84,25 +84,11 @@ bool finishedOrBearoff(const Position& p)
     return p.offBlack == 15 || (!hasContact(p) && allHome(p, Black) && allHome(p, White));
 }
 
-double oneRollByHand(LookaheadEvaluator& eval, const Position& afterBlack)
+// White's 21 rolls after Black's play, each answered by White's best reply
+// by the 0-ply value, valueOf(reply) weighted as the rolls are.
+template <class ValueOfReply>
+double overWhiteRolls(LookaheadEvaluator& eval, const Position& afterBlack, ValueOfReply valueOf)
 {
-    if (afterBlack.offBlack == 15) return eval.staticEquity(afterBlack);
-    const Position whiteToPlay = mirrored(afterBlack);
-    auto list = std::make_unique<CandidateList>();
-    double sum = 0;
-    for (int a = 1; a <= 6; ++a)
-        for (int b = a; b <= 6; ++b) {
-            collectCandidates(whiteToPlay, Black, a, b, *list);
-            double best = list->count == 0 ? eval.staticEquity(whiteToPlay) : -1e9;
-            for (int i = 0; i < list->count; ++i) best = std::max(best, eval.staticEquity(list->positions[i]));
-            sum += (a == b ? 1 : 2) * best;
-        }
-    return -sum / 36;
-}
-
-double twoRollsByHand(LookaheadEvaluator& eval, const Position& afterBlack)
-{
-    if (finishedOrBearoff(afterBlack)) return eval.staticEquity(afterBlack);
     const Position whiteToPlay = mirrored(afterBlack);
     auto list = std::make_unique<CandidateList>();
     double sum = 0;
@@ -118,10 +104,23 @@ double twoRollsByHand(LookaheadEvaluator& eval, const Position& afterBlack)
                     reply = list->positions[i];
                 }
             }
-            const double value = finishedOrBearoff(reply) ? eval.staticEquity(reply) : oneRollByHand(eval, reply);
-            sum += (a == b ? 1 : 2) * value;
+            sum += (a == b ? 1 : 2) * valueOf(reply);
         }
     return -sum / 36;
+}
+
+double oneRollByHand(LookaheadEvaluator& eval, const Position& afterBlack)
+{
+    if (afterBlack.offBlack == 15) return eval.staticEquity(afterBlack);
+    return overWhiteRolls(eval, afterBlack, [&](const Position& reply) { return eval.staticEquity(reply); });
+}
+
+double twoRollsByHand(LookaheadEvaluator& eval, const Position& afterBlack)
+{
+    if (finishedOrBearoff(afterBlack)) return eval.staticEquity(afterBlack);
+    return overWhiteRolls(eval, afterBlack, [&](const Position& reply) {
+        return finishedOrBearoff(reply) ? eval.staticEquity(reply) : oneRollByHand(eval, reply);
+    });
 }
 
 }  // namespace
