@@ -515,14 +515,14 @@ std::string formatMatFile(const MatchRecord& r)
         out += "; [" + clean(t.first, "Note") + " \"" + clean(t.second, "") + "\"]\n";
     out += "; [Player 1 \"" + names[0] + "\"]\n";
     out += "; [Player 2 \"" + names[1] + "\"]\n";
-    auto onOff = [](bool b) { return b ? "\"On\"]\n" : "\"Off\"]\n"; };
+    auto onOffTag = [](bool b) { return b ? "\"On\"]\n" : "\"Off\"]\n"; };
     // Scoring rules a read file did not state are not claimed on writing it again.
-    if (r.rules.scoringKnown) out += std::string("; [Jacoby ") + onOff(r.rules.jacoby && r.rules.cube);
-    out += std::string("; [Crawford ") + onOff(r.rules.crawford);
-    if (r.rules.scoringKnown) out += std::string("; [Backgammons ") + onOff(r.rules.backgammons);
+    if (r.rules.scoringKnown) out += std::string("; [Jacoby ") + onOffTag(r.rules.jacoby && r.rules.cube);
+    out += std::string("; [Crawford ") + onOffTag(r.rules.crawford);
+    if (r.rules.scoringKnown) out += std::string("; [Backgammons ") + onOffTag(r.rules.backgammons);
     // Said only when off (the usual game has the cube), so that an analysis
     // does not count the turns of a game without it as cube decisions.
-    if (!r.rules.cube) out += std::string("; [Cube ") + onOff(false);
+    if (!r.rules.cube) out += std::string("; [Cube ") + onOffTag(false);
     for (const GameRecord& g : r.games)
         if (g.fromPosition)
             out += "; Game " + std::to_string(g.number) +
